@@ -33,6 +33,9 @@ public:
     // parameter tables are never freed: the contract gives hosts no way to.
     EffectCatalog(CountFunction count, GetFunction get);
 
+    // Appends an effect that does not come from a module (tests, built-in effects).
+    void Add(EffectInfo effect) { effects_.push_back(std::move(effect)); }
+
     const std::vector<EffectInfo>& Effects() const { return effects_; }
     // The effect with descriptor name `name`, or null.
     const EffectInfo* Find(const std::string& name) const;

@@ -6,6 +6,11 @@ packages=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev
+  # fxplay: timeline, JSON listing, headless OpenGL (EGL surfaceless, llvmpipe),
+  # font, image files, video
+  libtomlplusplus-dev nlohmann-json3-dev
+  libegl-dev libgl-dev libopengl-dev libegl-mesa0 libgl1-mesa-dri
+  libfreetype-dev fonts-dejavu-core libstb-dev ffmpeg
 )
 # Extra packages can be asked for by the caller (e.g. the mingw cross build).
 packages+=("$@")
