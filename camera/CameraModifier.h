@@ -7,9 +7,9 @@
 
 namespace fx {
 
-// The reader's record, or null. A missing reader is reported ("¿Donde esta la
-// camara?") to `reporter`; a reader without a camera (before its Init, after
-// its Close) silently gives null.
+// The reader's record, or null. A missing reader is reported to `reporter`
+// ("Donde esta la camara?" after an inverted question mark, Windows-1252); a
+// reader without a camera (before its Init, after its Close) gives null silently.
 CameraRecord* FetchCamera(Effect* reader, SystemHandler* reporter);
 
 template <class E>

@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <optional>
+#include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "camera/CameraPath.h"
@@ -37,17 +39,19 @@ inline CameraFrame Frame(float fov, Quaternion rotation, Position position, floa
 class TempFile {
 public:
     explicit TempFile(const Bytes& bytes) {
-        char pattern[] = "/tmp/fx_camera_XXXXXX";
-        const int descriptor = mkstemp(pattern);
-        if (descriptor < 0) std::abort();
-        if (!bytes.empty() && write(descriptor, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
-            std::abort();
-        close(descriptor);
-        path_ = pattern;
+        // Unique across the test processes that ctest runs side by side.
+        static std::mt19937_64 random{std::random_device{}()};
+        path_ = (std::filesystem::temp_directory_path() / ("fx_camera_" + std::to_string(random()) + ".cam")).string();
+        std::ofstream file(path_, std::ios::binary);
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (!file) std::abort();
     }
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
-    ~TempFile() { unlink(path_.c_str()); }
+    ~TempFile() {
+        std::error_code ignored;
+        std::filesystem::remove(path_, ignored);
+    }
     const char* path() const { return path_.c_str(); }
 
 private:
