@@ -323,6 +323,13 @@ bool MeshFile::LoadFromMemory(std::string_view bytes) {
         in.Blank("the material count");
         const std::int32_t materialCount =
             in.Count(in.ToLineEnd("the material count"), "the material count");
+        // The mesh build gives every material a texture-coordinate channel with
+        // a pair per vertex: a short file must not ask for gigabytes that way.
+        if (static_cast<std::uint64_t>(materialCount) * vertices.size() > kMaxChannelPairs)
+            in.Refuse(std::to_string(materialCount) + " materials of " +
+                      std::to_string(vertices.size()) +
+                      " vertices need more texture coordinates than a mesh may hold (" +
+                      std::to_string(kMaxChannelPairs) + ")");
         in.OpeningLine("the material section");
         materials.reserve(in.Plausible(materialCount, 64));
         for (std::int32_t m = 0; m < materialCount; ++m) materials.push_back(ReadMaterial(in));

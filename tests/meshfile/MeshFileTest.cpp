@@ -180,6 +180,8 @@ TEST(MeshFile, RefusesUnsafeCountsIndicesAndRingLinks) {
         {"Indices: 3, 2, 0", "Indices: -1, 2, 0", 46, "face index -1"},
         {"Ring: 2", "Ring: 3", 26, "ring link 3 of vertex 2 is not this vertex or an earlier one"},
         {"Ring: 2", "Ring: -1", 26, "ring link -1"},
+        // 4 vertices x 20,000,000 materials would be 640 MB of channels.
+        {"Materials: 2", "Materials: 20000000", 49, "20000000 materials of 4 vertices need more"},
     };
     for (const Case& c : cases) {
         std::string text = good;
