@@ -28,8 +28,7 @@ const char* NumberStart(const char* first, const char* last) {
 std::int32_t ParseInt(std::string_view text) {
     const char* first = NumberStart(text.data(), text.data() + text.size());
     std::int32_t value = 0;
-    const auto [end, error] = std::from_chars(first, text.data() + text.size(), value);
-    (void)end;
+    const std::errc error = std::from_chars(first, text.data() + text.size(), value).ec;
     if (error == std::errc::result_out_of_range)
         return *first == '-' ? std::numeric_limits<std::int32_t>::min()
                              : std::numeric_limits<std::int32_t>::max();
@@ -41,8 +40,7 @@ std::int32_t ParseInt(std::string_view text) {
 float ParseFloat(std::string_view text) {
     const char* first = NumberStart(text.data(), text.data() + text.size());
     float value = 0;
-    const auto [end, error] = std::from_chars(first, text.data() + text.size(), value);
-    (void)end;
+    const std::errc error = std::from_chars(first, text.data() + text.size(), value).ec;
     if (error == std::errc::result_out_of_range) {
         // Too large or too small for a float: infinity or the nearest tiny value.
         const double wide = std::strtod(first, nullptr);
