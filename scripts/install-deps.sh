@@ -5,8 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libcli11-dev
-  libtomlplusplus-dev nlohmann-json3-dev
+  libcli11-dev libtomlplusplus-dev nlohmann-json3-dev libtinyobjloader-dev
 )
 # Extra packages can be asked for by the caller (e.g. the mingw cross build).
 packages+=("$@")
