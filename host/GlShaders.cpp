@@ -86,13 +86,17 @@ vec4 applyLayer(int i, vec4 texel, vec4 base, vec4 result) {
 }
 
 void main() {
-    // One white light at the eye (a headlight), lighting both sides.
-    vec3 n = vNormal;
-    float len = length(n);
+    // One white directional light from above left of the camera, over its
+    // shoulder; faces seen from behind are lit as their front.
+    const vec3 toLight = normalize(vec3(-0.45, 0.55, -0.70));
     vec3 toEye = normalize(-vPosition);
-    float facing = len > 0.0 ? abs(dot(n / len, toEye)) : 1.0;
-    vec3 lit = emissive.rgb + ambient.rgb * sceneAmbient + diffuse.rgb * facing;
-    if (power > 0.0) lit += specular.rgb * pow(facing, power);
+    float len = length(vNormal);
+    vec3 n = len > 0.0 ? vNormal / len : toEye;
+    if (dot(n, toEye) < 0.0) n = -n;
+    float diffuseLight = max(dot(n, toLight), 0.0);
+    // The light is 0.8 white, so that light and ambient together rarely saturate.
+    vec3 lit = emissive.rgb + ambient.rgb * sceneAmbient + diffuse.rgb * 0.8 * diffuseLight;
+    if (power > 0.0) lit += specular.rgb * pow(max(dot(n, normalize(toLight + toEye)), 0.0), power);
     vec4 base = vec4(lit, diffuse.a);
     vec4 result = base;
     if (layerCount > 0) result = applyLayer(0, texture(layerTexture0, channelUv(layerChannel[0])), base, result);

@@ -9,8 +9,8 @@ namespace fxhost::shaders {
 extern const char* const kScreenVertex;
 extern const char* const kScreenFragment;
 
-// Registered shapes: world then view transform, perspective, headlight and
-// ambient lighting, up to four material layers.
+// Registered shapes: world then view transform, perspective, one directional
+// light and the ambient light, up to four material layers.
 extern const char* const kMeshVertex;
 extern const char* const kMeshFragment;
 

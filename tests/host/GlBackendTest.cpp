@@ -291,8 +291,10 @@ TEST_F(GlBackendTest, ShapesAreDrawnThroughTheCameraAndUploadedAgainWhenFlagged)
         return picture;
     };
     Picture picture = draw();
-    EXPECT_EQ(picture.Red(80, 60), 255);  // lit head-on by the light at the eye
-    EXPECT_GT(picture.Red(80 + 6, 60 - 6), 240);
+    // Facing the camera, the square takes 0.8 x cos(45.4°) of the light from
+    // over the camera's shoulder: 143 of 255, and no ambient light.
+    EXPECT_NEAR(picture.Red(80, 60), 143, 2);
+    EXPECT_NEAR(picture.Red(80 + 6, 60 - 6), 143, 2);
     EXPECT_EQ(picture.Red(80 + 10, 60), 0);
     EXPECT_EQ(picture.Red(5, 5), 0);
     EXPECT_EQ(backend.FacesDrawn(), 2u);
@@ -308,7 +310,7 @@ TEST_F(GlBackendTest, ShapesAreDrawnThroughTheCameraAndUploadedAgainWhenFlagged)
     picture = draw();
     EXPECT_EQ(backend.FacesDrawn(), 1u);
     EXPECT_EQ(backend.Messages().Count(), 1);  // the bad face, reported
-    EXPECT_GT(picture.Red(80 + 5, 60 + 5), 240);  // triangle 0, 1, 2: below the diagonal
+    EXPECT_GT(picture.Red(80 + 5, 60 + 5), 100);  // triangle 0, 1, 2: below the diagonal
     EXPECT_EQ(picture.Red(80 - 5, 60 - 5), 0);
 
     backend.ReleaseGeometry(handle);
