@@ -1,0 +1,37 @@
+// Generated triangle meshes for the level-of-detail tests and benchmarks, as
+// plain arrays: positions, position rings (next vertex sharing the position,
+// itself when alone) and faces.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "plugin/GeometryInterface.h"
+
+namespace fx::test {
+
+struct TestMesh {
+    std::string name;
+    std::vector<Point3> positions;
+    std::vector<std::uint32_t> rings;
+    std::vector<Face> faces;
+};
+
+// Flat (columns x rows) grid of unit quads, two triangles each, in the z = 0
+// plane: every interior collapse costs 0, so ties decide the whole order.
+// `jitter` > 0 moves every z by up to that much (seeded).
+TestMesh GridMesh(std::uint32_t columns, std::uint32_t rows, float jitter = 0, std::uint32_t seed = 1);
+
+// Closed torus of (around x across) vertices, each alone in its ring; `jitter`
+// moves every coordinate by up to that much (seeded).
+TestMesh TorusMesh(std::uint32_t around, std::uint32_t across, float jitter = 0, std::uint32_t seed = 1);
+
+// Keeps each face with probability `keep` (seeded): an open mesh with holes.
+TestMesh Punctured(TestMesh mesh, float keep, std::uint32_t seed);
+
+// Random faces over `vertices` random points: edges with three or more faces,
+// repeated corners and collinear faces included.
+TestMesh FaceSoup(std::uint32_t vertices, std::uint32_t faces, std::uint32_t seed);
+
+}  // namespace fx::test
