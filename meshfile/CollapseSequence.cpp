@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 
 namespace fx {
@@ -73,20 +74,26 @@ private:
 // key (cost, -sequence) reproduces exactly the order that inserting each edge
 // in front of the first entry of equal or larger cost gives a sorted list.
 // Costs are never negative nor NaN, so their bit patterns order like the values.
+//
+// A 4-ary heap: half the depth of a binary one, and the four children of a
+// node share one 64-byte cache line.
 class EdgeQueue {
 public:
     // Queues edges 0 .. costs.size() - 1 in that order.
-    explicit EdgeQueue(std::span<const float> costs) : position_(costs.size()) {
-        heap_.resize(costs.size());
-        for (std::uint32_t e = 0; e < costs.size(); ++e) {
-            heap_[e] = {std::bit_cast<std::uint32_t>(costs[e]), e, e};
-        }
+    explicit EdgeQueue(std::span<const float> costs)
+        : storage_(costs.size() + kLine), position_(costs.size()), count_(costs.size()) {
+        // Node 1 (the first group of children) on a line boundary.
+        auto address = reinterpret_cast<std::uintptr_t>(storage_.data() + 1);
+        const std::size_t skip = (kLine * sizeof(Node) - address % (kLine * sizeof(Node))) % (kLine * sizeof(Node));
+        heap_ = storage_.data() + skip / sizeof(Node);
+        for (std::uint32_t e = 0; e < costs.size(); ++e) heap_[e] = {e, std::bit_cast<std::uint32_t>(costs[e]), e};
         sequence_ = costs.size();
-        for (std::size_t i = heap_.size() / 2; i-- > 0;) SiftDown(i);
-        for (std::size_t i = 0; i < heap_.size(); ++i) position_[heap_[i].edge] = static_cast<std::uint32_t>(i);
+        for (std::size_t i = count_ / 4 + 1; i-- > 0;)
+            if (i < count_) SiftDown(i);
+        for (std::size_t i = 0; i < count_; ++i) position_[heap_[i].edge] = static_cast<std::uint32_t>(i);
     }
 
-    bool Empty() const { return heap_.empty(); }
+    bool Empty() const { return count_ == 0; }
     bool Contains(std::uint32_t edge) const { return position_[edge] != kNone; }
 
     std::uint32_t PopFront() {
@@ -99,21 +106,33 @@ public:
         if (position_[edge] != kNone) RemoveAt(position_[edge]);
     }
 
-    // Takes a queued edge out and inserts it again with `cost`.
-    void Requeue(std::uint32_t edge, float cost) {
+    // The sequence number that taking a queued edge out and inserting it again
+    // now would give it.
+    std::uint64_t NextSequence() { return sequence_++; }
+
+    // Gives a queued edge its new key, as if taken out and inserted again when
+    // `sequence` was drawn.
+    void Rekey(std::uint32_t edge, float cost, std::uint64_t sequence) {
         const std::size_t i = position_[edge];
-        heap_[i].cost = std::bit_cast<std::uint32_t>(cost);
-        heap_[i].sequence = sequence_++;
-        SiftUp(i);
-        SiftDown(position_[edge]);
+        Node node = heap_[i];
+        node.cost = std::bit_cast<std::uint32_t>(cost);
+        node.sequence = sequence;
+        heap_[i] = node;
+        if (i > 0 && Before(node, heap_[(i - 1) / 4])) {
+            SiftUp(i);
+        } else {
+            SiftDown(i);
+        }
     }
 
 private:
     struct Node {
+        std::uint64_t sequence;
         std::uint32_t cost;  // bits of a non-negative float
         std::uint32_t edge;
-        std::uint64_t sequence;
     };
+    static_assert(sizeof(Node) == 16);
+    static constexpr std::size_t kLine = 4;  // nodes per cache line
 
     static bool Before(const Node& a, const Node& b) {
         return a.cost < b.cost || (a.cost == b.cost && a.sequence > b.sequence);
@@ -127,7 +146,7 @@ private:
     void SiftUp(std::size_t i) {
         const Node node = heap_[i];
         while (i > 0) {
-            const std::size_t parent = (i - 1) / 2;
+            const std::size_t parent = (i - 1) / 4;
             if (!Before(node, heap_[parent])) break;
             Place(i, heap_[parent]);
             i = parent;
@@ -137,30 +156,36 @@ private:
 
     void SiftDown(std::size_t i) {
         const Node node = heap_[i];
-        const std::size_t count = heap_.size();
         for (;;) {
-            std::size_t child = 2 * i + 1;
-            if (child >= count) break;
-            if (child + 1 < count && Before(heap_[child + 1], heap_[child])) ++child;
-            if (!Before(heap_[child], node)) break;
-            Place(i, heap_[child]);
-            i = child;
+            const std::size_t first = 4 * i + 1;
+            if (first >= count_) break;
+            const std::size_t last = std::min(first + 4, count_);
+            std::size_t best = first;
+            for (std::size_t c = first + 1; c < last; ++c)
+                if (Before(heap_[c], heap_[best])) best = c;
+            if (!Before(heap_[best], node)) break;
+            Place(i, heap_[best]);
+            i = best;
         }
         Place(i, node);
     }
 
     void RemoveAt(std::size_t i) {
         position_[heap_[i].edge] = kNone;
-        const Node last = heap_.back();
-        heap_.pop_back();
-        if (i == heap_.size()) return;
-        Place(i, last);
-        SiftUp(i);
-        SiftDown(position_[last.edge]);
+        const Node last = heap_[--count_];
+        if (i == count_) return;
+        heap_[i] = last;
+        if (i > 0 && Before(last, heap_[(i - 1) / 4])) {
+            SiftUp(i);
+        } else {
+            SiftDown(i);
+        }
     }
 
-    std::vector<Node> heap_;
+    std::vector<Node> storage_;
+    Node* heap_ = nullptr;                 // inside storage_, aligned as above
     std::vector<std::uint32_t> position_;  // heap index per edge, kNone when out
+    std::size_t count_ = 0;
     std::uint64_t sequence_ = 0;
 };
 
@@ -284,7 +309,10 @@ private:
     std::vector<std::uint8_t> emitted_;
     std::vector<std::uint32_t> newPosition_;
     VertexFaces vertexFaces_;
-    std::vector<std::uint32_t> vanished_;  // faces in order of vanishing
+    std::vector<std::uint32_t> edgeStamp_;     // collapse that last requeued the edge
+    std::vector<std::uint64_t> lastSequence_;  // sequence of that requeue
+    std::vector<std::uint32_t> touched_;       // edges requeued by this collapse
+    std::uint32_t stamp_ = 0;
     std::uint32_t nextSlot_ = 0;
     CollapseSequence out_;
 };
@@ -311,7 +339,6 @@ void Builder::MendSides(std::uint32_t face, std::uint32_t e, EdgeQueue& queue) {
 void Builder::Emit(std::uint32_t face) {
     emitted_[face] = 1;
     newPosition_[face] = --nextSlot_;
-    vanished_.push_back(face);
 }
 
 void Builder::Collapse(std::uint32_t e, EdgeQueue& queue) {
@@ -339,12 +366,24 @@ void Builder::Collapse(std::uint32_t e, EdgeQueue& queue) {
     MendSides(f2, e, queue);
 
     for (std::uint32_t h : vertexFaces_[s]) planes_[h] = FacePlane(p_, work_[h]);
+    // Every queued side of every face around s is requeued in turn, an edge
+    // shared by two such faces twice. Nothing a cost reads changes meanwhile and
+    // only an edge's last key decides its place, so each edge gets its cost
+    // once and one heap update with the sequence number of its last requeue.
+    ++stamp_;
+    touched_.clear();
     for (std::uint32_t h : vertexFaces_[s]) {
         for (std::uint32_t k = 0; k < 3; ++k) {
             const std::uint32_t side = sides_[h * 3 + k];
-            if (queue.Contains(side)) queue.Requeue(side, Cost(side));
+            if (!queue.Contains(side)) continue;
+            if (edgeStamp_[side] != stamp_) {
+                edgeStamp_[side] = stamp_;
+                touched_.push_back(side);
+            }
+            lastSequence_[side] = queue.NextSequence();
         }
     }
+    for (std::uint32_t side : touched_) queue.Rekey(side, Cost(side), lastSequence_[side]);
 
     Emit(f1);
     Emit(f2);
@@ -382,9 +421,10 @@ CollapseSequence Builder::Run() {
     for (std::uint32_t e = 0; e < edges_.size(); ++e) costs[e] = Cost(e);
     EdgeQueue queue(costs);
     costs = {};
+    edgeStamp_.assign(edges_.size(), 0);
+    lastSequence_.resize(edges_.size());
 
     nextSlot_ = faceCount;
-    vanished_.reserve(faceCount);
     while (!queue.Empty()) {
         const std::uint32_t e = queue.PopFront();
         if (Collapsible(e)) Collapse(e, queue);

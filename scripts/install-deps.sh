@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libcli11-dev
+  libcli11-dev libmeshoptimizer-dev
 )
 # Extra packages can be asked for by the caller (e.g. the mingw cross build).
 packages+=("$@")

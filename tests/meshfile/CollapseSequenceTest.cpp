@@ -40,43 +40,9 @@ void ExpectSameAsReference(const TestMesh& mesh) {
     }
 }
 
-// Latitude-longitude sphere with shared pole and seam positions.
-TestMesh Sphere(std::uint32_t segments, float radius = 50) {
-    TestMesh mesh;
-    mesh.name = "sphere" + std::to_string(segments);
-    const std::uint32_t half = segments / 2, row = segments + 1;
-    const float step = 6.2831855f / float(segments);
-    for (std::uint32_t i = 0; i <= half; ++i) {
-        for (std::uint32_t j = 0; j <= segments; ++j) {
-            const std::uint32_t v = i * row + j;
-            float theta = step * float(i), phi = step * float(j);
-            if (i == half) theta = 3.1415927f;
-            const float rho = radius * std::sin(theta);
-            mesh.positions.push_back({rho * std::cos(phi), rho * std::sin(phi), radius * std::cos(theta)});
-            const bool pole = i == 0 || i == half;
-            mesh.rings.push_back(v);
-            if (pole || j == segments) {  // join the ring of the row's first vertex
-                const std::uint32_t first = i * row;
-                if (v != first) std::swap(mesh.rings[v], mesh.rings[first]);
-            }
-        }
-    }
-    auto idx = [&](std::uint32_t i, std::uint32_t j) { return row * i + j; };
-    for (std::uint32_t j = 0; j < segments; ++j) mesh.faces.push_back({idx(0, j), idx(1, j), idx(1, j + 1), 0});
-    for (std::uint32_t i = 1; i + 1 < half; ++i) {
-        for (std::uint32_t j = 0; j < segments; ++j) {
-            mesh.faces.push_back({idx(i, j), idx(i + 1, j), idx(i + 1, j + 1), 0});
-            mesh.faces.push_back({idx(i, j), idx(i + 1, j + 1), idx(i, j + 1), 0});
-        }
-    }
-    for (std::uint32_t j = 0; j < segments; ++j)
-        mesh.faces.push_back({idx(half, j), idx(half - 1, j + 1), idx(half - 1, j), 0});
-    return mesh;
-}
-
 TEST(CollapseSequence, MatchesReferenceOnGeneratedMeshes) {
     std::vector<TestMesh> meshes;
-    for (std::uint32_t segments : {4u, 5u, 8u, 16u, 25u, 32u}) meshes.push_back(Sphere(segments));
+    for (std::uint32_t segments : {4u, 5u, 8u, 16u, 25u, 32u}) meshes.push_back(SphereMesh(segments));
     meshes.push_back(GridMesh(1, 1));
     meshes.push_back(GridMesh(12, 9));     // flat: every cost 0, ties decide
     meshes.push_back(GridMesh(20, 20, 0.3f, 7));

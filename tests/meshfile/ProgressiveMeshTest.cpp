@@ -10,23 +10,6 @@
 namespace fx::test {
 namespace {
 
-Geometry ToGeometry(const TestMesh& mesh) {
-    Geometry geometry;
-    geometry.SetVertexCount(static_cast<std::uint32_t>(mesh.positions.size()));
-    // Rings are rebuilt by joining each vertex to the ring of the first one
-    // that shares it, which is how the builders make them.
-    for (std::uint32_t v = 0; v < mesh.positions.size(); ++v) {
-        std::uint32_t first = v;
-        for (std::uint32_t w = mesh.rings[v]; w != v; w = mesh.rings[w]) first = std::min(first, w);
-        geometry.SetVertexShared(v, mesh.positions[v], first);
-    }
-    geometry.SetFaceCount(static_cast<std::uint32_t>(mesh.faces.size()));
-    for (std::uint32_t f = 0; f < mesh.faces.size(); ++f) geometry.SetFace(f, mesh.faces[f]);
-    geometry.AddMaterial(Material{});
-    geometry.ComputeNormals();
-    return geometry;
-}
-
 std::vector<Face> FacesOf(const GeometryInterface& g) {
     std::vector<Face> faces;
     for (std::uint32_t i = 0; i < g.FaceCount(); ++i) faces.push_back(*g.GetFace(i));

@@ -1,5 +1,6 @@
 #include "TestMeshes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -34,6 +35,39 @@ TestMesh GridMesh(std::uint32_t columns, std::uint32_t rows, float jitter, std::
             mesh.faces.push_back({v, v + stride + 1, v + stride, 0});
         }
     }
+    return mesh;
+}
+
+TestMesh SphereMesh(std::uint32_t segments, float radius) {
+    TestMesh mesh;
+    mesh.name = "sphere" + std::to_string(segments);
+    const std::uint32_t half = segments / 2, row = segments + 1;
+    const float step = 6.2831855f / float(segments);
+    for (std::uint32_t i = 0; i <= half; ++i) {
+        for (std::uint32_t j = 0; j <= segments; ++j) {
+            const std::uint32_t v = i * row + j;
+            float theta = step * float(i), phi = step * float(j);
+            if (i == half) theta = 3.1415927f;
+            const float rho = radius * std::sin(theta);
+            mesh.positions.push_back({rho * std::cos(phi), rho * std::sin(phi), radius * std::cos(theta)});
+            const bool pole = i == 0 || i == half;
+            mesh.rings.push_back(v);
+            if (pole || j == segments) {  // join the ring of the row's first vertex
+                const std::uint32_t first = i * row;
+                if (v != first) std::swap(mesh.rings[v], mesh.rings[first]);
+            }
+        }
+    }
+    auto idx = [&](std::uint32_t i, std::uint32_t j) { return row * i + j; };
+    for (std::uint32_t j = 0; j < segments; ++j) mesh.faces.push_back({idx(0, j), idx(1, j), idx(1, j + 1), 0});
+    for (std::uint32_t i = 1; i + 1 < half; ++i) {
+        for (std::uint32_t j = 0; j < segments; ++j) {
+            mesh.faces.push_back({idx(i, j), idx(i + 1, j), idx(i + 1, j + 1), 0});
+            mesh.faces.push_back({idx(i, j), idx(i + 1, j + 1), idx(i, j + 1), 0});
+        }
+    }
+    for (std::uint32_t j = 0; j < segments; ++j)
+        mesh.faces.push_back({idx(half, j), idx(half - 1, j + 1), idx(half - 1, j), 0});
     return mesh;
 }
 
@@ -87,6 +121,33 @@ TestMesh FaceSoup(std::uint32_t vertices, std::uint32_t faces, std::uint32_t see
     AloneInRings(mesh);
     for (std::uint32_t f = 0; f < faces; ++f)
         mesh.faces.push_back({vertex(random), vertex(random), vertex(random), 0});
+    return mesh;
+}
+
+Geometry ToGeometry(const TestMesh& mesh) {
+    Geometry geometry;
+    geometry.SetVertexCount(static_cast<std::uint32_t>(mesh.positions.size()));
+    // Each vertex joins the ring of the lowest vertex sharing its position.
+    for (std::uint32_t v = 0; v < mesh.positions.size(); ++v) {
+        std::uint32_t first = v;
+        for (std::uint32_t w = mesh.rings[v]; w != v; w = mesh.rings[w]) first = std::min(first, w);
+        geometry.SetVertexShared(v, mesh.positions[v], first);
+    }
+    geometry.SetFaceCount(static_cast<std::uint32_t>(mesh.faces.size()));
+    for (std::uint32_t f = 0; f < mesh.faces.size(); ++f) geometry.SetFace(f, mesh.faces[f]);
+    geometry.AddMaterial(Material{});
+    geometry.ComputeNormals();
+    return geometry;
+}
+
+TestMesh FromGeometry(const Geometry& geometry, std::string name) {
+    TestMesh mesh;
+    mesh.name = std::move(name);
+    for (std::uint32_t v = 0; v < geometry.VertexCount(); ++v) {
+        mesh.positions.push_back(*geometry.GetVertex(v));
+        mesh.rings.push_back(geometry.RingNext(v));
+    }
+    for (std::uint32_t f = 0; f < geometry.FaceCount(); ++f) mesh.faces.push_back(*geometry.GetFace(f));
     return mesh;
 }
 
