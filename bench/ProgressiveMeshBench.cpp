@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "meshfile/ProgressiveMesh.h"
+#include "scene/Sphere.h"
 #include "support/TestMeshes.h"
 
 namespace fx::bench {
@@ -23,8 +24,14 @@ const Geometry& Source(Shape shape, std::uint32_t size) {
     static std::map<std::pair<Shape, std::uint32_t>, Geometry> cache;
     auto [it, fresh] = cache.try_emplace({shape, size});
     if (fresh) {
-        it->second = shape == Shape::Sphere ? test::ToGeometry(test::SphereMesh(size, 50))
-                                            : test::ToGeometry(test::GridMesh(size, size, 0.2f, 1));
+        if (shape == Shape::Sphere) {
+            Sphere sphere;
+            sphere.SetRadius(50);
+            sphere.SetSegments(size);
+            it->second = sphere.GetGeometry();
+        } else {
+            it->second = test::ToGeometry(test::GridMesh(size, size, 0.2f, 1));
+        }
     }
     return it->second;
 }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <random>
 
+#include "scene/Sphere.h"
+
 namespace fx::test {
 namespace {
 
@@ -39,36 +41,10 @@ TestMesh GridMesh(std::uint32_t columns, std::uint32_t rows, float jitter, std::
 }
 
 TestMesh SphereMesh(std::uint32_t segments, float radius) {
-    TestMesh mesh;
-    mesh.name = "sphere" + std::to_string(segments);
-    const std::uint32_t half = segments / 2, row = segments + 1;
-    const float step = 6.2831855f / float(segments);
-    for (std::uint32_t i = 0; i <= half; ++i) {
-        for (std::uint32_t j = 0; j <= segments; ++j) {
-            const std::uint32_t v = i * row + j;
-            float theta = step * float(i), phi = step * float(j);
-            if (i == half) theta = 3.1415927f;
-            const float rho = radius * std::sin(theta);
-            mesh.positions.push_back({rho * std::cos(phi), rho * std::sin(phi), radius * std::cos(theta)});
-            const bool pole = i == 0 || i == half;
-            mesh.rings.push_back(v);
-            if (pole || j == segments) {  // join the ring of the row's first vertex
-                const std::uint32_t first = i * row;
-                if (v != first) std::swap(mesh.rings[v], mesh.rings[first]);
-            }
-        }
-    }
-    auto idx = [&](std::uint32_t i, std::uint32_t j) { return row * i + j; };
-    for (std::uint32_t j = 0; j < segments; ++j) mesh.faces.push_back({idx(0, j), idx(1, j), idx(1, j + 1), 0});
-    for (std::uint32_t i = 1; i + 1 < half; ++i) {
-        for (std::uint32_t j = 0; j < segments; ++j) {
-            mesh.faces.push_back({idx(i, j), idx(i + 1, j), idx(i + 1, j + 1), 0});
-            mesh.faces.push_back({idx(i, j), idx(i + 1, j + 1), idx(i, j + 1), 0});
-        }
-    }
-    for (std::uint32_t j = 0; j < segments; ++j)
-        mesh.faces.push_back({idx(half, j), idx(half - 1, j + 1), idx(half - 1, j), 0});
-    return mesh;
+    Sphere sphere;
+    sphere.SetRadius(radius);
+    sphere.SetSegments(segments);
+    return FromGeometry(sphere.GetGeometry(), "sphere" + std::to_string(segments));
 }
 
 TestMesh TorusMesh(std::uint32_t around, std::uint32_t across, float jitter, std::uint32_t seed) {

@@ -24,7 +24,7 @@ struct TestMesh {
 // `jitter` > 0 moves every z by up to that much (seeded).
 TestMesh GridMesh(std::uint32_t columns, std::uint32_t rows, float jitter = 0, std::uint32_t seed = 1);
 
-// Latitude-longitude sphere of 2 x segments x (segments / 2 - 1) faces: pole
+// The Sphere object's geometry: 2 x segments x (segments / 2 - 1) faces; pole
 // rows and the seam share positions (rings), so their edges never collapse.
 TestMesh SphereMesh(std::uint32_t segments, float radius = 50);
 
