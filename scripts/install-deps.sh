@@ -5,7 +5,8 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libcli11-dev libmeshoptimizer-dev
+  libcli11-dev libtinyobjloader-dev nlohmann-json3-dev
+  libmeshoptimizer-dev
 )
 # Extra packages can be asked for by the caller (e.g. the mingw cross build).
 packages+=("$@")
