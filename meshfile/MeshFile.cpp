@@ -274,8 +274,14 @@ bool MeshFile::Load(const char* path) {
         error_ = {0, std::string("cannot open ") + (path != nullptr ? path : "(null)")};
         return false;
     }
-    // Whole file in large reads; the line-end translation happens in the reader.
+    // Whole file in large reads, into room for its size where that is known; the
+    // line-end translation happens in the reader.
     std::string bytes;
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        const long size = std::ftell(file);
+        if (size > 0) bytes.reserve(static_cast<std::size_t>(size));
+        std::rewind(file);
+    }
     char chunk[1 << 16];
     std::size_t got;
     while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, got);
