@@ -279,6 +279,41 @@ private:
         return std::isnan(cost) ? std::numeric_limits<float>::infinity() : cost;
     }
 
+    // Cost of every edge of keptAtS_ (each kept at s) into batchCosts_, equal
+    // bit for bit to Cost: the same terms summed in the same order, each edge in
+    // its own lane. The planes around s and their distances to s are read once
+    // for all; around a vertex of high degree this is most of Build's work.
+    void CostsKeptAt(std::uint32_t s) {
+        constexpr std::size_t kLanes = 8;
+        const auto around = vertexFaces_[s];
+        const Point3 ps = p_[s];
+        around_.resize(around.size());
+        for (std::size_t i = 0; i < around.size(); ++i) {
+            const Plane& n = planes_[around[i]];
+            around_[i] = {n.x, n.y, n.z, n.d, n.x * ps.x + n.y * ps.y + n.z * ps.z + n.d};
+        }
+        batchCosts_.resize(keptAtS_.size());
+        for (std::size_t first = 0; first < keptAtS_.size(); first += kLanes) {
+            const std::size_t count = std::min(kLanes, keptAtS_.size() - first);
+            float rx[kLanes], ry[kLanes], rz[kLanes], cost[kLanes];
+            for (std::size_t j = 0; j < kLanes; ++j) {
+                const Point3 r = p_[edges_[keptAtS_[first + std::min(j, count - 1)]].r];
+                rx[j] = r.x;
+                ry[j] = r.y;
+                rz[j] = r.z;
+                cost[j] = 0.0f;
+            }
+            for (const PlaneAtS& n : around_) {
+                for (std::size_t j = 0; j < kLanes; ++j) {
+                    const float t = (n.x * rx[j] + n.y * ry[j] + n.z * rz[j] + n.d) - n.atS;
+                    cost[j] += t * t;
+                }
+            }
+            for (std::size_t j = 0; j < count; ++j)
+                batchCosts_[first + j] = std::isnan(cost[j]) ? std::numeric_limits<float>::infinity() : cost[j];
+        }
+    }
+
     std::uint32_t SideOf(std::uint32_t face, std::uint32_t edge) const {
         for (std::uint32_t k = 0; k < 3; ++k)
             if (sides_[face * 3 + k] == edge) return k;
@@ -312,6 +347,13 @@ private:
     std::vector<std::uint32_t> edgeStamp_;     // collapse that last requeued the edge
     std::vector<std::uint64_t> lastSequence_;  // sequence of that requeue
     std::vector<std::uint32_t> touched_;       // edges requeued by this collapse
+    struct PlaneAtS {
+        float x, y, z, d;
+        float atS;  // signed distance of the kept vertex
+    };
+    std::vector<std::uint32_t> keptAtS_;  // touched edges whose kept end is s
+    std::vector<PlaneAtS> around_;
+    std::vector<float> batchCosts_;
     std::uint32_t stamp_ = 0;
     std::uint32_t nextSlot_ = 0;
     CollapseSequence out_;
@@ -383,7 +425,17 @@ void Builder::Collapse(std::uint32_t e, EdgeQueue& queue) {
             lastSequence_[side] = queue.NextSequence();
         }
     }
-    for (std::uint32_t side : touched_) queue.Rekey(side, Cost(side), lastSequence_[side]);
+    keptAtS_.clear();
+    for (std::uint32_t side : touched_) {
+        if (edges_[side].s == s) {
+            keptAtS_.push_back(side);
+        } else {
+            queue.Rekey(side, Cost(side), lastSequence_[side]);
+        }
+    }
+    CostsKeptAt(s);
+    for (std::size_t i = 0; i < keptAtS_.size(); ++i)
+        queue.Rekey(keptAtS_[i], batchCosts_[i], lastSequence_[keptAtS_[i]]);
 
     Emit(f1);
     Emit(f2);

@@ -44,8 +44,8 @@ TEST_F(VisorTest, InitRegistersTheProgressiveSphere) {
     test::RecordingHost fresh;
     Visor other;
     other.Init(&fresh);
-    // No mesh file here, so the only host call is the registration.
-    EXPECT_EQ(fresh.calls, Calls{"RegisterGeometry -> 1"});
+    // Texture loads for "dat/cara.imh" depend on the working directory.
+    EXPECT_EQ(fresh.CallsStartingWith("RegisterGeometry"), Calls{"RegisterGeometry -> 1"});
     ASSERT_EQ(fresh.registered.size(), 1u);
     EXPECT_EQ(fresh.registered[0], other.Progressive());
     const ProgressiveMesh& mesh = *other.Progressive();
