@@ -88,7 +88,7 @@ public:
         heap_ = storage_.data() + skip / sizeof(Node);
         for (std::uint32_t e = 0; e < costs.size(); ++e) heap_[e] = {e, std::bit_cast<std::uint32_t>(costs[e]), e};
         sequence_ = costs.size();
-        for (std::size_t i = count_ / 4 + 1; i-- > 0;)
+        for (std::size_t i = count_ / kArity + 1; i-- > 0;)
             if (i < count_) SiftDown(i);
         for (std::size_t i = 0; i < count_; ++i) position_[heap_[i].edge] = static_cast<std::uint32_t>(i);
     }
@@ -118,7 +118,7 @@ public:
         node.cost = std::bit_cast<std::uint32_t>(cost);
         node.sequence = sequence;
         heap_[i] = node;
-        if (i > 0 && Before(node, heap_[(i - 1) / 4])) {
+        if (i > 0 && Before(node, heap_[(i - 1) / kArity])) {
             SiftUp(i);
         } else {
             SiftDown(i);
@@ -133,6 +133,7 @@ private:
     };
     static_assert(sizeof(Node) == 16);
     static constexpr std::size_t kLine = 4;  // nodes per cache line
+    static constexpr std::size_t kArity = 4;
 
     static bool Before(const Node& a, const Node& b) {
         return a.cost < b.cost || (a.cost == b.cost && a.sequence > b.sequence);
@@ -146,7 +147,7 @@ private:
     void SiftUp(std::size_t i) {
         const Node node = heap_[i];
         while (i > 0) {
-            const std::size_t parent = (i - 1) / 4;
+            const std::size_t parent = (i - 1) / kArity;
             if (!Before(node, heap_[parent])) break;
             Place(i, heap_[parent]);
             i = parent;
@@ -157,9 +158,9 @@ private:
     void SiftDown(std::size_t i) {
         const Node node = heap_[i];
         for (;;) {
-            const std::size_t first = 4 * i + 1;
+            const std::size_t first = kArity * i + 1;
             if (first >= count_) break;
-            const std::size_t last = std::min(first + 4, count_);
+            const std::size_t last = std::min(first + kArity, count_);
             std::size_t best = first;
             for (std::size_t c = first + 1; c < last; ++c)
                 if (Before(heap_[c], heap_[best])) best = c;
@@ -175,7 +176,7 @@ private:
         const Node last = heap_[--count_];
         if (i == count_) return;
         heap_[i] = last;
-        if (i > 0 && Before(last, heap_[(i - 1) / 4])) {
+        if (i > 0 && Before(last, heap_[(i - 1) / kArity])) {
             SiftUp(i);
         } else {
             SiftDown(i);
