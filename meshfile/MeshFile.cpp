@@ -28,8 +28,7 @@ const char* NumberStart(const char* first, const char* last) {
 std::int32_t ParseInt(std::string_view text) {
     const char* first = NumberStart(text.data(), text.data() + text.size());
     std::int32_t value = 0;
-    const auto [end, error] = std::from_chars(first, text.data() + text.size(), value);
-    (void)end;
+    const std::errc error = std::from_chars(first, text.data() + text.size(), value).ec;
     if (error == std::errc::result_out_of_range)
         return *first == '-' ? std::numeric_limits<std::int32_t>::min()
                              : std::numeric_limits<std::int32_t>::max();
@@ -41,8 +40,7 @@ std::int32_t ParseInt(std::string_view text) {
 float ParseFloat(std::string_view text) {
     const char* first = NumberStart(text.data(), text.data() + text.size());
     float value = 0;
-    const auto [end, error] = std::from_chars(first, text.data() + text.size(), value);
-    (void)end;
+    const std::errc error = std::from_chars(first, text.data() + text.size(), value).ec;
     if (error == std::errc::result_out_of_range) {
         // Too large or too small for a float: infinity or the nearest tiny value.
         const double wide = std::strtod(first, nullptr);
@@ -323,6 +321,13 @@ bool MeshFile::LoadFromMemory(std::string_view bytes) {
         in.Blank("the material count");
         const std::int32_t materialCount =
             in.Count(in.ToLineEnd("the material count"), "the material count");
+        // The mesh build gives every material a texture-coordinate channel with
+        // a pair per vertex: a short file must not ask for gigabytes that way.
+        if (static_cast<std::uint64_t>(materialCount) * vertices.size() > kMaxChannelPairs)
+            in.Refuse(std::to_string(materialCount) + " materials of " +
+                      std::to_string(vertices.size()) +
+                      " vertices need more texture coordinates than a mesh may hold (" +
+                      std::to_string(kMaxChannelPairs) + ")");
         in.OpeningLine("the material section");
         materials.reserve(in.Plausible(materialCount, 64));
         for (std::int32_t m = 0; m < materialCount; ++m) materials.push_back(ReadMaterial(in));

@@ -29,8 +29,8 @@
 //
 // Line ends may be CR LF. A file is refused (Load false, object left empty) on
 // end of file inside the sections, a negative count, a face index or ring link
-// outside the vertex array, or a ring link naming a later vertex; Error() then
-// says where and why.
+// outside the vertex array, a ring link naming a later vertex, or more materials
+// x vertices than kMaxChannelPairs; Error() then says where and why.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +45,9 @@ namespace fx {
 
 // Fixed text fields hold at most 99 characters and the terminator.
 inline constexpr std::size_t kMeshTextSize = 100;
+// Most (u, v) pairs that materials x vertices may come to (512 MiB of pairs);
+// a file asking for more is refused.
+inline constexpr std::uint64_t kMaxChannelPairs = std::uint64_t{1} << 26;
 
 struct MeshFileVertex {
     Point3 position{0, 0, 0};

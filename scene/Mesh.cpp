@@ -1,6 +1,8 @@
 #include "Mesh.h"
 
 #include <algorithm>
+#include <cassert>
+#include <iterator>
 #include <cstring>
 
 namespace fx {
@@ -68,6 +70,8 @@ void Mesh::BuildFrom(const MeshFile& file, SystemHandler* host) {
                                         g.UVChannelCount());
     for (std::uint32_t i = 0; i < vertexCount; ++i) {
         const MeshFileVertex& v = file.vertices[i];
+        assert(v.ringLink >= 0 && static_cast<std::uint32_t>(v.ringLink) <= i &&
+               "ring links name the vertex or an earlier one, as MeshFile::Load makes sure");
         g.SetVertexShared(i, v.position, static_cast<std::uint32_t>(v.ringLink));
         g.SetSuppliedNormal(i, v.normal.x, v.normal.y, v.normal.z);
         for (std::uint32_t c = 0; c < sets && c < v.texCoords.size(); ++c)
@@ -77,6 +81,9 @@ void Mesh::BuildFrom(const MeshFile& file, SystemHandler* host) {
     g.SetFaceCount(static_cast<std::uint32_t>(file.faces.size()));
     for (std::uint32_t j = 0; j < file.faces.size(); ++j) {
         const MeshFileFace& f = file.faces[j];
+        assert(std::all_of(std::begin(f.indices), std::end(f.indices),
+                           [&](std::int32_t k) { return k >= 0 && std::uint32_t(k) < vertexCount; }) &&
+               "face corners lie in the vertex array, as MeshFile::Load makes sure");
         g.SetFace(j, Face{static_cast<std::uint32_t>(f.indices[0]),
                           static_cast<std::uint32_t>(f.indices[1]),
                           static_cast<std::uint32_t>(f.indices[2]), 0});

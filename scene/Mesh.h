@@ -24,7 +24,8 @@ public:
     // serves only to load the textures the file names (slot 17); the mesh is not
     // registered. Called once per mesh.
     void LoadFromFile(const char* fileName, SystemHandler* host);
-    // The same from a file already read.
+    // The same from a file already read; its ring links and face corners must
+    // be as MeshFile::Load leaves them (inside the vertex array, rings closed).
     void BuildFrom(const MeshFile& file, SystemHandler* host);
 
     // World transform, camera, render state 21 (1 when the file supplied normals),

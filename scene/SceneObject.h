@@ -34,6 +34,7 @@ public:
     // longer reads the geometry.
     virtual ~SceneObject();
 
+    const Matrix& Placement() const { return matrix_; }
     Geometry& GetGeometry() { return geometry_; }
     const Geometry& GetGeometry() const { return geometry_; }
     MeshHandle Handle() const { return handle_; }

@@ -163,6 +163,22 @@ TEST(MeshFile, ZeroCountsNeedOnlyTheBraces) {
     EXPECT_TRUE(file.vertices.empty());
 }
 
+// Only exactly "TRUE" announces normal lines; any other value means the vertex
+// blocks have none.
+TEST(MeshFile, NormalsOnlyForExactlyTRUE) {
+    for (const char* value : {"TRUE ", "true", "True", "TRUEX", "1"}) {
+        const std::string text = std::string("Name: n\nTransform: 1,0,0,0,1,0,0,0,1,0,0,0,\n"
+                                             "Texture sets: 0\nNormals: ") +
+                                 value +
+                                 "\nVertices:1\n{\nVertex\nPosition: 1, 2, 3\nRing: 0\n{\n}\n}\n"
+                                 "Faces:0\n{\n}\nMaterials: 0\n{\n}\n";
+        MeshFile file;
+        ASSERT_TRUE(file.LoadFromMemory(text)) << value << ": " << file.Error().message;
+        EXPECT_EQ(file.hasNormals, 0) << value;
+        ExpectPoint(file.vertices[0].position, 1, 3, 2);
+    }
+}
+
 TEST(MeshFile, RefusesUnsafeCountsIndicesAndRingLinks) {
     const std::string good = ReadData("quad.imh");
     struct Case {
@@ -180,6 +196,8 @@ TEST(MeshFile, RefusesUnsafeCountsIndicesAndRingLinks) {
         {"Indices: 3, 2, 0", "Indices: -1, 2, 0", 46, "face index -1"},
         {"Ring: 2", "Ring: 3", 26, "ring link 3 of vertex 2 is not this vertex or an earlier one"},
         {"Ring: 2", "Ring: -1", 26, "ring link -1"},
+        // 4 vertices x 20,000,000 materials would be 640 MB of channels.
+        {"Materials: 2", "Materials: 20000000", 49, "20000000 materials of 4 vertices need more"},
     };
     for (const Case& c : cases) {
         std::string text = good;

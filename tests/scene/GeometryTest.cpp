@@ -13,6 +13,21 @@ void ExpectPoint(const Point3& p, float x, float y, float z, float tolerance = 1
     EXPECT_NEAR(p.z, z, tolerance);
 }
 
+// One triangle (origin, b, c) as face 0, plus `unused` vertices at (5, 5, 5)
+// that no face reaches, and `channels` texture channels.
+Geometry Triangle(Point3 b, Point3 c, std::uint32_t unused = 0, std::uint32_t channels = 0) {
+    Geometry g;
+    g.SetVertexCount(3 + unused);
+    g.SetVertex(0, 0, 0, 0);
+    g.SetVertex(1, b.x, b.y, b.z);
+    g.SetVertex(2, c.x, c.y, c.z);
+    for (std::uint32_t i = 3; i < 3 + unused; ++i) g.SetVertex(i, 5, 5, 5);
+    g.SetUVChannelCount(channels);
+    g.SetFaceCount(1);
+    g.SetFace(0, {0, 1, 2, 0});
+    return g;
+}
+
 Material NamedMaterial(const char* name) {
     Material m;
     m.name = name;
@@ -129,14 +144,8 @@ TEST(Geometry, ComputeNormalsSmoothsAcrossARing) {
 }
 
 TEST(Geometry, NormalOfAnUnusedVertexIsZeroNotNaN) {
-    Geometry g;
-    g.SetVertexCount(4);
-    g.SetVertex(0, 0, 0, 0);
-    g.SetVertex(1, 1, 0, 0);
-    g.SetVertex(2, 0, 1, 0);
-    g.SetVertex(3, 5, 5, 5);
+    Geometry g = Triangle({1, 0, 0}, {0, 1, 0}, 1);
     g.SetFaceCount(2);
-    g.SetFace(0, {0, 1, 2, 0});
     g.SetFace(1, {0, 1, 1, 0});  // degenerate: adds nothing
     g.ComputeNormals();
     ExpectPoint(*g.GetNormal(3), 0, 0, 0, 0);
@@ -208,14 +217,7 @@ TEST(Geometry, CopyTakesEveryListAndFlag) {
 }
 
 TEST(Geometry, EnvironmentUVsFollowTheTurnedNormals) {
-    Geometry g;
-    g.SetVertexCount(3);
-    g.SetVertex(0, 0, 0, 0);
-    g.SetVertex(1, 1, 0, 0);
-    g.SetVertex(2, 0, 1, 0);
-    g.SetUVChannelCount(2);
-    g.SetFaceCount(1);
-    g.SetFace(0, {0, 1, 2, 0});
+    Geometry g = Triangle({1, 0, 0}, {0, 1, 0}, 0, 2);
     g.ComputeNormals();  // every normal (0, 0, 1)
 
     CameraRecord camera{};
@@ -238,15 +240,7 @@ TEST(Geometry, EnvironmentUVsFollowTheTurnedNormals) {
 }
 
 TEST(Geometry, EnvironmentUVOfANormalAlongX) {
-    Geometry g;
-    g.SetVertexCount(4);
-    g.SetVertex(0, 0, 0, 0);
-    g.SetVertex(1, 0, 1, 0);
-    g.SetVertex(2, 0, 0, 1);  // face normal (1, 0, 0)
-    g.SetVertex(3, 0, 0, 0);
-    g.SetUVChannelCount(1);
-    g.SetFaceCount(1);
-    g.SetFace(0, {0, 1, 2, 0});
+    Geometry g = Triangle({0, 1, 0}, {0, 0, 1}, 1, 1);  // face normal (1, 0, 0)
     g.ComputeNormals();
     CameraRecord camera{};
     camera.matrix = kIdentityMatrix;
