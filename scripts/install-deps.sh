@@ -6,6 +6,7 @@ packages=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev libtomlplusplus-dev nlohmann-json3-dev libtinyobjloader-dev
+  libmeshoptimizer-dev
 )
 # Extra packages can be asked for by the caller (e.g. the mingw cross build).
 packages+=("$@")
