@@ -1,7 +1,10 @@
 // The GL back-end on the machine's OpenGL (llvmpipe where there is no GPU).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 #include "HostTestSupport.h"
@@ -27,16 +30,22 @@ struct Picture {
 
 class GlBackendTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { context_ = new GlContext(); }
+    // Timelines name files from the repository, as fxplay is run there.
+    static void SetUpTestSuite() {
+        ASSERT_EQ(chdir(FX_SOURCE_DIR), 0);
+        context_ = new GlContext();
+    }
     static void TearDownTestSuite() {
         delete context_;
         context_ = nullptr;
     }
 
     // Draws frames 0 to `frame` of `text` and returns the picture of `frame`.
-    // Each frame index in `more` is read as well, into `others`.
+    // Each frame index in `more` is read as well, into `others`; `onFrame`
+    // sees the back-end after every frame.
     Picture Play(const std::string& text, int frame, std::vector<int> more = {},
-                 std::vector<Picture>* others = nullptr) {
+                 std::vector<Picture>* others = nullptr,
+                 const std::function<void(int, GlBackend&)>& onFrame = {}) {
         const Timeline timeline = ParseTestTimeline(text);
         GlBackend backend(timeline.width, timeline.height, DefaultFontPath());
         Runner runner(timeline, TestCatalog(), backend);
@@ -44,6 +53,7 @@ protected:
         Picture picture{{}, static_cast<int>(timeline.width), static_cast<int>(timeline.height)};
         for (int i = 0; i <= frame; ++i) {
             runner.RenderFrame(i);
+            if (onFrame) onFrame(i, backend);
             for (const int wanted : more)
                 if (wanted == i && others != nullptr) {
                     Picture other = picture;
@@ -316,6 +326,55 @@ TEST_F(GlBackendTest, ShapesAreDrawnThroughTheCameraAndUploadedAgainWhenFlagged)
     backend.ReleaseGeometry(handle);
     backend.DrawGeometry(handle);  // released: refused with a message, nothing read
     EXPECT_EQ(backend.GlErrors(), 0);
+}
+
+// The demo's camera path around the Visor's sphere, Z held for five frames.
+constexpr const char* kViewer = R"(
+[timeline]
+width = 160
+height = 120
+fps = 25
+end = 1
+[[effect]]
+id = "clear"
+effect = "Clear"
+Screen = true
+ZBuffer = true
+Blue = 0.2
+[[effect]]
+id = "cam"
+effect = "CamReader"
+Priority = 1
+File = "demo/orbit.cam"
+Client = ["visor"]
+[[effect]]
+id = "visor"
+effect = "Visor"
+Priority = 2
+[[key]]
+key = "Z"
+from = 0.2
+to = 0.4
+)";
+
+TEST_F(GlBackendTest, VisorSphereIsSeenThroughTheCameraPathAndLosesFacesWhileZIsHeld) {
+    std::vector<std::uint64_t> faces;
+    const Picture picture = Play(kViewer, 12, {}, nullptr,
+                                 [&](int, GlBackend& backend) { faces.push_back(backend.FacesDrawn()); });
+    // The sphere fills the middle of the frame, the clear colour the corners.
+    EXPECT_GT(picture.Red(80, 60), 60);
+    EXPECT_TRUE(picture.Grey(80, 60));
+    for (const auto& [x, y] : {std::pair{2, 2}, {157, 2}, {2, 117}, {157, 117}}) {
+        EXPECT_EQ(picture.Red(x, y), 0);
+        EXPECT_EQ(picture.At(x, y)[2], 51);
+    }
+    // 550 faces; frames 5 to 9 (t = 0.2 to 0.36) each collapse one edge.
+    ASSERT_EQ(faces.size(), 13u);
+    EXPECT_EQ(faces[0], 550u);
+    EXPECT_EQ(faces[4], 550u);
+    EXPECT_EQ(faces[5], 548u);
+    EXPECT_EQ(faces[9], 540u);
+    EXPECT_EQ(faces[12], 540u);
 }
 
 }  // namespace
