@@ -8,6 +8,8 @@
 namespace fxhost {
 
 void WritePng(const std::string& path, const std::vector<std::uint8_t>& rgba, int width, int height) {
+    // Fast over small: frames are written at the rate they are drawn.
+    stbi_write_png_compression_level = 2;
     // The picture's alpha is always opaque; RGB files are a quarter smaller.
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
     for (std::size_t i = 0, j = 0; j < rgb.size(); i += 4, j += 3) {
