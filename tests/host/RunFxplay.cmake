@@ -4,9 +4,14 @@
 #   ARGS         its arguments, |-separated
 #   EXIT         expected exit: "0" or "nonzero"
 #   STDERR       a regular expression standard error must match (optional)
+#   FILES        |-separated files that must exist afterwards, not empty (optional)
 #   GOLDEN       a file standard output must equal (optional); with
 #                FX_UPDATE_GOLDEN=1 in the environment it is rewritten instead
 string(REPLACE "|" ";" ARGS "${ARGS}")
+if(DEFINED FILES)
+  string(REPLACE "|" ";" stale "${FILES}")
+  file(REMOVE ${stale})
+endif()
 execute_process(COMMAND ${FXPLAY} ${ARGS} WORKING_DIRECTORY ${WORKDIR}
                 RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(EXIT STREQUAL "0" AND NOT result EQUAL 0)
@@ -16,6 +21,15 @@ elseif(EXIT STREQUAL "nonzero" AND result EQUAL 0)
 endif()
 if(DEFINED STDERR AND NOT err MATCHES "${STDERR}")
   message(FATAL_ERROR "standard error does not match '${STDERR}':\n${err}")
+endif()
+if(DEFINED FILES)
+  string(REPLACE "|" ";" FILES "${FILES}")
+  foreach(file IN LISTS FILES)
+    file(SIZE ${file} size)
+    if(NOT size GREATER 0)
+      message(FATAL_ERROR "fxplay did not write ${file}")
+    endif()
+  endforeach()
 endif()
 if(DEFINED GOLDEN)
   if("$ENV{FX_UPDATE_GOLDEN}" STREQUAL "1")
