@@ -9,7 +9,14 @@
 namespace fxhost {
 
 std::string VPrintf(const char* format, va_list arguments);
-std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+#if defined(_WIN32) && defined(__GNUC__)
+#  define FX_PRINTF_FORMAT __attribute__((format(gnu_printf, 1, 2)))
+#elif defined(__GNUC__)
+#  define FX_PRINTF_FORMAT __attribute__((format(printf, 1, 2)))
+#else
+#  define FX_PRINTF_FORMAT
+#endif
+std::string Printf(const char* format, ...) FX_PRINTF_FORMAT;
 
 // `value` with four decimals, "-0.0000" written as "0.0000": for texts that must
 // read the same whatever the sign of a zero or the last bits of a float.
