@@ -7,7 +7,14 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev
 )
-# Extra packages can be asked for by the caller (e.g. the mingw cross build).
+# --windows: the 32-bit Windows cross compiler and Wine to run what it builds
+# (scripts/test-windows.sh); Wine's 32-bit runtime needs the i386 architecture.
+if [[ ${1:-} == --windows ]]; then
+  shift
+  packages+=(g++-mingw-w64-i686 wine wine32:i386)
+  dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
+fi
+# Extra packages can be asked for by the caller.
 packages+=("$@")
 missing=()
 for p in "${packages[@]}"; do
