@@ -12,8 +12,8 @@ win=$root/build/win32
 bash scripts/install-deps.sh --windows
 
 cross=i686-w64-mingw32
-cmake -S . -B "$win" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release \
-  -DFX_WERROR=ON -DFX_BUILD_TESTS=OFF -DFX_BUILD_BENCH=OFF >/dev/null
+cmake --no-warn-unused-cli -S . -B "$win" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release \
+  -DFX_WERROR=ON -DFX_BUILD_TESTS=OFF -DFX_BUILD_BENCH=OFF -DFX_HOST_GL=OFF >/dev/null
 cmake --build "$win" -j"$(nproc)"
 
 passed=0
@@ -115,22 +115,23 @@ if [[ ! -f $WINEPREFIX/system.reg ]]; then
 fi
 out=$root/build/win32/compare
 mkdir -p "$out"
-# same_output NAME NATIVE_COMMAND... -- WINDOWS_COMMAND...: both run in their bin folder.
+# same_output NAME DIR NATIVE_COMMAND... -- WINDOWS_COMMAND...: both run in DIR;
+# the outputs go to build/win32/compare/NAME.native and NAME.windows.
 same_output() {
-  local name=$1; shift
-  local native_command=() windows_command=()
+  local name=$1 dir=$2; shift 2
+  local native_command=()
   while [[ $1 != -- ]]; do native_command+=("$1"); shift; done
   shift
-  windows_command=("$@")
-  (cd "$native/bin" && "${native_command[@]}") >"$out/$name.native"
-  (cd "$win/bin" && wine "${windows_command[@]}") >"$out/$name.windows"
+  (cd "$dir" && "${native_command[@]}") >"$out/$name.native" || { echo "  native run failed"; return 1; }
+  (cd "$dir" && wine "$@") >"$out/$name.windows" || { echo "  Windows run failed"; return 1; }
   cmp "$out/$name.native" "$out/$name.windows"
 }
 check "fxplay.exe --list under Wine prints the native table" \
-  same_output list ./fxplay --list -- fxplay.exe --list
+  same_output list "$out" "$native/bin/fxplay" --list -- "$win/bin/fxplay.exe" --list
 check "the engine's results under Wine are bit for bit the native ones" \
-  same_output engine ./fx_engine_probe "$root/tests/win32/EngineProbe.cpp" -- \
-  fx_engine_probe.exe "$root/tests/win32/EngineProbe.cpp"
+  same_output engine "$root/tests/win32" "$native/bin/fx_engine_probe" EngineProbe.cpp -- \
+  "$win/bin/fx_engine_probe.exe" EngineProbe.cpp
+
 wineserver -w
 
 echo "windows: $passed passed, $failed failed"
