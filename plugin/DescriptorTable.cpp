@@ -6,6 +6,9 @@
 #include <new>
 
 #include "EffectDescriptor.h"
+#include "camera/CamNoise.h"
+#include "camera/CamPulse.h"
+#include "camera/CamReader.h"
 #include "effects/Blur.h"
 #include "effects/Clear.h"
 #include "effects/TextWrite.h"
@@ -38,7 +41,7 @@ const EffectRow kEffects[] = {
     {"TextWrite", &Create<TextWrite>,
      {FX_COMMON_PARAMETERS, {"Text", "Text"}, {"X", "X Position"}, {"Y", "Y Position"}}},
     {"Visor", nullptr, {FX_COMMON_PARAMETERS, {"Camera", "Camera pointer"}}},
-    {"CamReader", nullptr,
+    {"CamReader", &Create<CamReader>,
      {FX_COMMON_PARAMETERS, {"File", "Cam File"}, {"Debug", "Debug"},
       {"Client", "Users of the camera"}, {"Fov", "Fov of camera"},
       {"NearPlane", "Clipping near plane"}, {"FarPlane", "Near Plane"}, {"File", "Cam File"},
@@ -47,10 +50,10 @@ const EffectRow kEffects[] = {
      {FX_COMMON_PARAMETERS, {"XRes", "XResolution of texture"},
       {"YRes", "YResolution of texture"}, {"Alpha", "Alpha of the blur"},
       {"Zoom", "Zoom of blur"}}},
-    {"CamPulse", nullptr,
+    {"CamPulse", &Create<CamPulse>,
      {FX_COMMON_PARAMETERS, {"CamReader", "Camera to pulse"}, {"X", "X coord. of Pulse"},
       {"Y", "Y coord. of Pulse"}, {"Z", "Z coord. of Pulse"}}},
-    {"CamNoise", nullptr,
+    {"CamNoise", &Create<CamNoise>,
      {FX_COMMON_PARAMETERS, {"CamReader", "Camera to pulse"}, {"Amp", "Amplitude of noise"},
       {"TIn", "Fadein time"}, {"TOut", "Fadeout time"}}},
 };

@@ -1,0 +1,132 @@
+// Keyframes written by fxcam make play back in CamReader at the key poses.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "CameraFileFixture.h"
+#include "CameraFileWriter.h"
+#include "CameraKeys.h"
+#include "camera/CamReader.h"
+#include "support/RecordingHost.h"
+
+namespace fx {
+namespace {
+
+using tools::CameraKeyError;
+using tools::ParseCameraKeys;
+using tools::SampleCameraKeys;
+
+const char* const kKeys = R"(
+rate = 4
+[[key]]
+time = 0.0
+position = [0, 2, -10]
+target = [0, 0, 0]
+fov = 60
+[[key]]
+time = 1.0
+position = [10, 5, 3]
+target = [1, -1, 2]
+fov = 45
+[[key]]
+time = 2.5
+position = [-3, 0.5, 7]
+target = [-3, 0.5, 20]
+fov = 90
+)";
+
+struct Pose {
+    Point3 eye, forward, up;
+};
+
+// Camera position and the world directions of the camera's z (forward) and y (up) axes.
+Pose PoseOf(const CameraRecord& camera) {
+    Matrix toWorld = camera.matrix;
+    VorlamMatrixInvert(&toWorld);
+    const auto& m = camera.matrix.m;
+    return {Point3{0, 0, 0} * toWorld, {m[0][2], m[1][2], m[2][2]}, {m[0][1], m[1][1], m[2][1]}};
+}
+
+Point3 Normalised(Point3 v) {
+    const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    return {v.x / length, v.y / length, v.z / length};
+}
+
+TEST(FxcamMake, CamReaderPlaysTheKeyPosesAtTheKeyTimes) {
+    const tools::CameraKeys keys = ParseCameraKeys(kKeys, "keys.toml");
+    const std::vector<CameraFrame> frames = SampleCameraKeys(keys);
+    ASSERT_EQ(frames.size(), 11u);  // 0 to 2.5 s at 4 Hz
+    const test::TempFile file(tools::EncodeCameraFile(frames));
+
+    test::RecordingHost host;
+    CamReader reader;
+    reader.SetParameter("File", {file.path(), nullptr});
+    reader.SetParameter("Hz", {"4", nullptr});
+    reader.SetParameter("TStart", {"10", nullptr});
+    reader.Init(&host);
+    ASSERT_TRUE(host.messages.empty());
+    for (const tools::CameraKey& key : keys.keys) {
+        reader.Render(&host, 10 + static_cast<float>(key.time), 0);
+        const Pose pose = PoseOf(*reader.camera);
+        const auto& p = key.position;
+        EXPECT_NEAR(pose.eye.x, p[0], 1e-4) << key.time;
+        EXPECT_NEAR(pose.eye.y, p[1], 1e-4) << key.time;
+        EXPECT_NEAR(pose.eye.z, p[2], 1e-4) << key.time;
+        const Point3 toward = Normalised({(*key.target)[0] - p[0], (*key.target)[1] - p[1], (*key.target)[2] - p[2]});
+        EXPECT_NEAR(pose.forward.x, toward.x, 1e-5) << key.time;
+        EXPECT_NEAR(pose.forward.y, toward.y, 1e-5) << key.time;
+        EXPECT_NEAR(pose.forward.z, toward.z, 1e-5) << key.time;
+        // Level camera: no roll, scene up above the horizon of the picture.
+        const Point3 right{reader.camera->matrix.m[0][0], reader.camera->matrix.m[1][0], reader.camera->matrix.m[2][0]};
+        EXPECT_NEAR(right.y, 0, 1e-5) << key.time;
+        EXPECT_GT(pose.up.y, 0) << key.time;
+        EXPECT_NEAR(reader.camera->fov, key.fovDegrees, 1e-3) << key.time;
+    }
+    reader.Close(&host);
+}
+
+TEST(FxcamMake, RotationKeysAreStoredNormalisedAndPointsInFileAxes) {
+    const auto keys = ParseCameraKeys(R"(
+        [[key]]
+        time = 0
+        position = [1, 2, 3]
+        rotation = [2, 0, 0, 0]
+        fov = 30)",
+                                      "one.toml");
+    const std::vector<CameraFrame> frames = SampleCameraKeys(keys);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].rotation, (Quaternion{1, 0, 0, 0}));
+    EXPECT_EQ(frames[0].position, (Position{1, 3, -2}));
+    EXPECT_EQ(frames[0].scale, 1);
+    EXPECT_NEAR(frames[0].fov, 0.5235988f, 1e-7);
+}
+
+TEST(FxcamMake, KeyFilesThatCannotBeUsedNameTheirFault) {
+    const std::string key = "[[key]]\ntime = 0\nposition = [0, 0, 0]\n";
+    const std::pair<std::string, std::string> cases[] = {
+        {"rate = 4\n", "no [[key]]"},
+        {key + "target = [0, 0, 1]\n", "key 1: fov"},
+        {key + "fov = 60\n", "target or rotation"},
+        {key + "fov = 60\ntarget = [0, 0, 1]\nrotation = [1, 0, 0, 0]\n", "target or rotation"},
+        {key + "fov = 60\ntarget = [0, 0, 0]\n", "own position"},
+        {key + "fov = 60\ntarget = [0, 5, 0]\n", "parallel to up"},
+        {key + "fov = 60\ntarget = [0, 0, 1, 2]\n", "array of 3"},
+        {key + "fov = 60\nrotation = [0, 0, 0, 0]\n", "must not be zero"},
+        {key + "fov = 200\ntarget = [0, 0, 1]\n", "between 0 and 180"},
+        {key + "fov = 60\ntarget = [0, 0, 1]\n" + key + "fov = 60\ntarget = [0, 0, 1]\n", "key 2: time"},
+        {"rate = 0\n" + key + "fov = 60\ntarget = [0, 0, 1]\n", "rate must be positive"},
+        {"rate = 1e9\n[[key]]\ntime = 100\nposition = [0, 0, 0]\nfov = 60\ntarget = [0, 0, 1]\n", "10 million"},
+        {"rate = = 4\n", "bad.toml:1:"},
+    };
+    for (const auto& [text, fault] : cases) {
+        try {
+            ParseCameraKeys(text, "bad.toml");
+            ADD_FAILURE() << "accepted: " << text;
+        } catch (const CameraKeyError& error) {
+            EXPECT_NE(std::string(error.what()).find(fault), std::string::npos) << error.what();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace fx

@@ -1,0 +1,183 @@
+#include "CameraKeys.h"
+
+#include <cmath>
+
+#include <toml++/toml.h>
+
+namespace fx::tools {
+namespace {
+
+// Longer paths are surely a mistake in `time` or `rate`: 10 million frames
+// are already 360 MB.
+constexpr double kMostFrames = 1e7;
+constexpr double kPi = 3.14159265358979323846;
+
+struct Vector {
+    double x, y, z;
+};
+
+Vector Subtract(const Position& a, const Position& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+Vector Cross(const Vector& a, const Vector& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+double Length(const Vector& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+Vector Scaled(const Vector& v, double k) { return {v.x * k, v.y * k, v.z * k}; }
+
+Quaternion Normalised(const Quaternion& q) {
+    const double length = std::sqrt(double(q[0]) * q[0] + double(q[1]) * q[1] + double(q[2]) * q[2] + double(q[3]) * q[3]);
+    return {float(q[0] / length), float(q[1] / length), float(q[2] / length), float(q[3] / length)};
+}
+
+// The unit quaternion (w, x, y, z) of a rotation matrix R acting on columns
+// (v' = R v); Shepperd's method picks the best-conditioned branch.
+std::array<double, 4> FromRotation(const double r[3][3]) {
+    const double trace = r[0][0] + r[1][1] + r[2][2];
+    if (trace > 0) {
+        const double s = 2 * std::sqrt(trace + 1);
+        return {s / 4, (r[2][1] - r[1][2]) / s, (r[0][2] - r[2][0]) / s, (r[1][0] - r[0][1]) / s};
+    }
+    if (r[0][0] > r[1][1] && r[0][0] > r[2][2]) {
+        const double s = 2 * std::sqrt(1 + r[0][0] - r[1][1] - r[2][2]);
+        return {(r[2][1] - r[1][2]) / s, s / 4, (r[0][1] + r[1][0]) / s, (r[0][2] + r[2][0]) / s};
+    }
+    if (r[1][1] > r[2][2]) {
+        const double s = 2 * std::sqrt(1 + r[1][1] - r[0][0] - r[2][2]);
+        return {(r[0][2] - r[2][0]) / s, (r[0][1] + r[1][0]) / s, s / 4, (r[1][2] + r[2][1]) / s};
+    }
+    const double s = 2 * std::sqrt(1 + r[2][2] - r[0][0] - r[1][1]);
+    return {(r[1][0] - r[0][1]) / s, (r[0][2] + r[2][0]) / s, (r[1][2] + r[2][1]) / s, s / 4};
+}
+
+std::string Where(std::string_view source, std::size_t key, const char* field) {
+    return std::string(source) + ": key " + std::to_string(key + 1) + ": " + field;
+}
+
+double Number(const toml::node* node, const std::string& where) {
+    const std::optional<double> value = node != nullptr ? node->value<double>() : std::nullopt;
+    if (!value || !std::isfinite(*value)) throw CameraKeyError(where + " must be a finite number");
+    return *value;
+}
+
+template <std::size_t N>
+std::array<float, N> Numbers(const toml::node* node, const std::string& where) {
+    const toml::array* array = node != nullptr ? node->as_array() : nullptr;
+    if (array == nullptr || array->size() != N)
+        throw CameraKeyError(where + " must be an array of " + std::to_string(N) + " numbers");
+    std::array<float, N> values{};
+    for (std::size_t i = 0; i < N; ++i) {
+        const std::optional<double> value = (*array)[i].value<double>();
+        if (!value || !std::isfinite(*value) || std::fabs(*value) > 3e38)
+            throw CameraKeyError(where + " must be an array of " + std::to_string(N) + " numbers");
+        values[i] = static_cast<float>(*value);
+    }
+    return values;
+}
+
+CameraKey ParseKey(const toml::table& table, const CameraKeys& keys, std::string_view source) {
+    const std::size_t index = keys.keys.size();
+    CameraKey key;
+    key.time = Number(table.get("time"), Where(source, index, "time"));
+    if (key.time < 0) throw CameraKeyError(Where(source, index, "time") + " must not be negative");
+    if (!keys.keys.empty() && key.time <= keys.keys.back().time)
+        throw CameraKeyError(Where(source, index, "time") + " must be later than the key before");
+    key.position = Numbers<3>(table.get("position"), Where(source, index, "position"));
+    key.fovDegrees = Number(table.get("fov"), Where(source, index, "fov"));
+    if (key.fovDegrees <= 0 || key.fovDegrees >= 180)
+        throw CameraKeyError(Where(source, index, "fov") + " must lie between 0 and 180 degrees");
+
+    const bool hasTarget = table.contains("target"), hasRotation = table.contains("rotation");
+    if (hasTarget == hasRotation)
+        throw CameraKeyError(Where(source, index, "target") + " or rotation: give exactly one");
+    if (hasTarget) {
+        key.target = Numbers<3>(table.get("target"), Where(source, index, "target"));
+        try {
+            key.rotation = LookAtRotation(key.position, *key.target, keys.up);
+        } catch (const CameraKeyError& error) {
+            throw CameraKeyError(Where(source, index, "target") + ": " + error.what());
+        }
+    } else {
+        const Quaternion q = Numbers<4>(table.get("rotation"), Where(source, index, "rotation"));
+        if (q[0] == 0 && q[1] == 0 && q[2] == 0 && q[3] == 0)
+            throw CameraKeyError(Where(source, index, "rotation") + " must not be zero");
+        key.rotation = Normalised(q);
+    }
+    return key;
+}
+
+}  // namespace
+
+Position ToFileAxes(const Position& scene) { return {scene[0], scene[2], -scene[1]}; }
+
+Quaternion LookAtRotation(const Position& eye, const Position& target, const Position& up) {
+    const Vector toTarget = Subtract(target, eye);
+    if (Length(toTarget) == 0) throw CameraKeyError("the target is the camera's own position");
+    const Vector forward = Scaled(toTarget, 1 / Length(toTarget));
+    const Vector side = Cross({up[0], up[1], up[2]}, forward);
+    if (Length(side) < 1e-9 * Length(Vector{up[0], up[1], up[2]}) || Length(side) == 0)
+        throw CameraKeyError("the view direction is parallel to up");
+    const Vector right = Scaled(side, 1 / Length(side));
+    const Vector upward = Cross(forward, right);
+    // The player builds the view matrix as R(q') followed by its change of
+    // axes; undone, R(q') has the rows right, forward and -up, with q' the
+    // rotation in scene axes.
+    const double r[3][3] = {
+        {right.x, right.y, right.z}, {forward.x, forward.y, forward.z}, {-upward.x, -upward.y, -upward.z}};
+    const std::array<double, 4> q = FromRotation(r);
+    // Scene (w, x, y, z) to the file's (r0, r1, r2, r3) = (w, x, z, -y).
+    return Normalised({float(q[0]), float(q[1]), float(q[3]), float(-q[2])});
+}
+
+CameraKeys ParseCameraKeys(std::string_view text, std::string_view source) {
+    toml::table document;
+    try {
+        document = toml::parse(text, source);
+    } catch (const toml::parse_error& error) {
+        const auto& begin = error.source().begin;
+        throw CameraKeyError(std::string(source) + ":" + std::to_string(begin.line) + ":" +
+                             std::to_string(begin.column) + ": " + std::string(error.description()));
+    }
+    CameraKeys keys;
+    if (document.contains("rate")) keys.rate = Number(document.get("rate"), std::string(source) + ": rate");
+    if (keys.rate <= 0) throw CameraKeyError(std::string(source) + ": rate must be positive");
+    if (document.contains("up")) keys.up = Numbers<3>(document.get("up"), std::string(source) + ": up");
+
+    const toml::array* list = document["key"].as_array();
+    if (list == nullptr || list->empty())
+        throw CameraKeyError(std::string(source) + ": no [[key]] tables");
+    for (const toml::node& node : *list) {
+        const toml::table* table = node.as_table();
+        if (table == nullptr) throw CameraKeyError(std::string(source) + ": key must be [[key]] tables");
+        keys.keys.push_back(ParseKey(*table, keys, source));
+    }
+    if (keys.keys.back().time * keys.rate >= kMostFrames)
+        throw CameraKeyError(std::string(source) + ": more than 10 million frames; check time and rate");
+    return keys;
+}
+
+std::vector<CameraFrame> SampleCameraKeys(const CameraKeys& keys) {
+    const std::vector<CameraKey>& list = keys.keys;
+    const auto count = static_cast<std::size_t>(std::floor(list.back().time * keys.rate + 1e-9)) + 1;
+    std::vector<CameraFrame> frames;
+    frames.reserve(count);
+    std::size_t next = 0;  // first key later than the frame's time
+    for (std::size_t k = 0; k < count; ++k) {
+        const double time = static_cast<double>(k) / keys.rate;
+        while (next < list.size() && list[next].time <= time + 1e-9) ++next;
+        CameraKey pose;
+        if (next == 0 || next == list.size()) {
+            pose = list[next == 0 ? 0 : list.size() - 1];
+        } else {
+            const CameraKey& a = list[next - 1];
+            const CameraKey& b = list[next];
+            const auto u = static_cast<float>((time - a.time) / (b.time - a.time));
+            pose.position = LerpPosition(a.position, b.position, u);
+            pose.rotation = Normalised(SlerpRotation(a.rotation, b.rotation, u));
+            pose.fovDegrees = a.fovDegrees + (b.fovDegrees - a.fovDegrees) * u;
+        }
+        frames.push_back({static_cast<float>(pose.fovDegrees * kPi / 180), 1, pose.rotation,
+                          ToFileAxes(pose.position)});
+    }
+    return frames;
+}
+
+}  // namespace fx::tools
