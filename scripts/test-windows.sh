@@ -83,19 +83,16 @@ imports_engine_by_ordinal() {
   while read -r ordinal name; do
     if [[ $name == "<none>" ]]; then
       ordinals+=" $ordinal"
-      [[ " 7 17 19 34 35 36 38 41 42 " == *" $ordinal "* ]] || { echo "  unknown ordinal $ordinal"; bad=1; }
     elif [[ $name != "$operator_name" && $name != VorlamFileSize ]]; then
       echo "  $(basename "$binary") imports $name by name"; bad=1
     fi
   done < <(imports_from "$binary" Vorlam.dll)
   echo "  $(basename "$binary") imports from Vorlam.dll by ordinal:${ordinals:- none}"
-  [[ -z $required ]] || [[ $(tr ' ' '\n' <<<"$ordinals" | sort -n | xargs) == "$required" ]] || bad=1
+  [[ $(tr ' ' '\n' <<<"$ordinals" | sort -n | xargs) == "$required" ]] || bad=1
   return $bad
 }
-check "fx.dll imports the engine by ordinal (by name only the operator and VorlamFileSize)" \
-  imports_engine_by_ordinal "$win/bin/fx.dll" ""
-check "Vorlam.dll's import library binds all nine numbered operations by ordinal" \
-  imports_engine_by_ordinal "$win/bin/fx_engine_probe.exe" "7 17 19 34 35 36 38 41 42"
+check "fx.dll imports the nine numbered operations by ordinal (by name only the operator and VorlamFileSize)" \
+  imports_engine_by_ordinal "$win/bin/fx.dll" "7 17 19 34 35 36 38 41 42"
 
 engine_exports() {
   local names; names=$(exported_names "$win/bin/Vorlam.dll" | tr '\n' ' ')

@@ -1,7 +1,6 @@
 // Calls every engine operation the module imports and prints each result in
-// hexadecimal floating point. Built natively and for Windows: the Windows build
-// links it against Vorlam.dll's import library, so its import table shows how
-// the module's imports are bound, and the two outputs must be identical.
+// hexadecimal floating point. Built natively and for Windows (where it imports
+// Vorlam.dll by ordinal, as the module does); the two outputs must be identical.
 #include <cstdio>
 #include <initializer_list>
 
