@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "MeshJson.h"
+#include "MeshWriter.h"
+#include "ObjImport.h"
+
+namespace fx::tools {
+namespace {
+
+std::string DataPath(const char* name) { return std::string(FX_TEST_DATA_DIR) + "/" + name; }
+
+MeshFile ReadBack(const MeshFile& file) {
+    std::ostringstream text;
+    WriteMeshFile(text, file);
+    MeshFile back;
+    EXPECT_TRUE(back.LoadFromMemory(text.str())) << back.Error().line << ": " << back.Error().message;
+    return back;
+}
+
+TEST(MeshWriter, WrittenFilesReadBackToTheSameRecords) {
+    for (const char* name : {"quad.imh", "odd.imh", "channels.imh"}) {
+        MeshFile file;
+        ASSERT_TRUE(file.Load(DataPath(name).c_str())) << name;
+        EXPECT_EQ(MeshFileJson(ReadBack(file)), MeshFileJson(file)) << name;
+    }
+}
+
+TEST(ObjImport, SplitsSeamsIntoRingsAndMapsMaterials) {
+    MeshFile file;
+    std::string error;
+    ASSERT_TRUE(ImportObj(DataPath("seam.obj"), file, error)) << error;
+    EXPECT_STREQ(file.name, "seam");
+    EXPECT_EQ(file.uvSetCount, 1);  // one plain material
+    EXPECT_EQ(file.hasNormals, 1);
+
+    // Position 2 is used with two texture coordinates: two vertices, one ring.
+    ASSERT_EQ(file.vertices.size(), 5u);
+    const std::int32_t rings[] = {0, 1, 2, 1, 4};
+    for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(file.vertices[i].ringLink, rings[i]) << i;
+    EXPECT_FLOAT_EQ(file.vertices[3].texCoords[0].u, 0.5f);
+    EXPECT_FLOAT_EQ(file.vertices[3].position.x, 1.0f);
+    EXPECT_FLOAT_EQ(file.vertices[4].position.y, 1.0f);
+    EXPECT_FLOAT_EQ(file.vertices[0].normal.z, 1.0f);
+
+    ASSERT_EQ(file.faces.size(), 2u);
+    EXPECT_EQ(file.faces[1].indices[0], 3);
+    EXPECT_EQ(file.faces[1].indices[1], 4);
+    EXPECT_EQ(file.faces[1].indices[2], 2);
+    EXPECT_EQ(file.faces[1].materialIndex, 1);
+
+    ASSERT_EQ(file.materials.size(), 2u);
+    EXPECT_STREQ(file.materials[0].textureFile, "base.tga");
+    EXPECT_STREQ(file.materials[0].blendName, "Normal");
+    EXPECT_STREQ(file.materials[0].sourceName, "Diffuse");
+    EXPECT_FLOAT_EQ(file.materials[0].triple2.y, 0.5f);
+    EXPECT_EQ(file.materials[0].extraChannel, 0);
+    EXPECT_STREQ(file.materials[1].textureFile, "env.tga");
+    EXPECT_STREQ(file.materials[1].blendName, "Alpha");  // from the MTL
+    EXPECT_STREQ(file.materials[1].sourceName, "Unit");
+    EXPECT_EQ(file.materials[1].extraChannel, 1);
+
+    EXPECT_EQ(MeshFileJson(ReadBack(file)), MeshFileJson(file));
+}
+
+TEST(ObjImport, RefusesMissingFilesAndFacelessObjs) {
+    MeshFile file;
+    std::string error;
+    EXPECT_FALSE(ImportObj(DataPath("no_such.obj"), file, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(ImportObj(DataPath("seam.mtl"), file, error));
+}
+
+}  // namespace
+}  // namespace fx::tools

@@ -1,0 +1,102 @@
+#include "Commands.h"
+
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "MeshJson.h"
+#include "MeshWriter.h"
+#include "NumberingHost.h"
+#include "ObjImport.h"
+
+namespace fx::tools {
+namespace {
+
+// Loads `path`, or reports why not ("FILE:LINE: reason") and fails the command.
+void LoadOrFail(MeshFile& file, const std::string& path) {
+    if (file.Load(path.c_str())) return;
+    const MeshFileError& error = file.Error();
+    if (error.line == 0) std::cerr << "fxmesh: " << error.message << '\n';
+    else std::cerr << path << ':' << error.line << ": " << error.message << '\n';
+    throw CLI::RuntimeError(1);
+}
+
+std::string Summary(const MeshFile& file) {
+    std::size_t environment = 0;
+    for (const MeshFileMaterial& m : file.materials) environment += m.extraChannel != 0 ? 1 : 0;
+    return std::to_string(file.vertices.size()) + " vertices, " + std::to_string(file.faces.size()) +
+           " faces, " + std::to_string(file.materials.size()) + " materials (" +
+           std::to_string(environment) + " environment), " + std::to_string(file.uvSetCount) +
+           " texture sets, " + (file.hasNormals != 0 ? "normals" : "no normals");
+}
+
+}  // namespace
+
+void AddCheckCommand(CLI::App& app) {
+    auto* command = app.add_subcommand("check", "Read a mesh file; print a summary or the first fault");
+    auto path = std::make_shared<std::string>();
+    command->add_option("file", *path, "Mesh file")->required();
+    command->callback([path] {
+        MeshFile file;
+        LoadOrFail(file, *path);
+        std::cout << *path << ": " << Summary(file) << '\n';
+    });
+}
+
+void AddDumpCommand(CLI::App& app) {
+    auto* command = app.add_subcommand("dump", "Print a mesh file as read, as JSON");
+    auto path = std::make_shared<std::string>();
+    auto geometry = std::make_shared<bool>(false);
+    command->add_option("file", *path, "Mesh file")->required();
+    command->add_flag("--geometry", *geometry,
+                      "Print the mesh built from the file instead (textures numbered 1, 2, 3, ...)");
+    command->callback([path, geometry] {
+        MeshFile file;
+        LoadOrFail(file, *path);
+        Json json;
+        if (*geometry) {
+            NumberingHost host;
+            Mesh mesh;
+            mesh.BuildFrom(file, &host);
+            json = MeshJson(mesh);
+        } else {
+            json = MeshFileJson(file);
+        }
+        std::cout << json.dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace) << '\n';
+    });
+}
+
+void AddFromObjCommand(CLI::App& app) {
+    auto* command = app.add_subcommand("from-obj", "Write a mesh file from a Wavefront OBJ");
+    auto in = std::make_shared<std::string>();
+    auto out = std::make_shared<std::string>();
+    command->add_option("obj", *in, "OBJ file (its MTL library beside it)")->required();
+    command->add_option("imh", *out, "Mesh file to write")->required();
+    command->callback([in, out] {
+        MeshFile imported;
+        std::string error;
+        if (!ImportObj(*in, imported, error)) {
+            std::cerr << "fxmesh: " << error << '\n';
+            throw CLI::RuntimeError(1);
+        }
+        {
+            std::ofstream file(*out, std::ios::binary);
+            WriteMeshFile(file, imported);
+            if (!file.flush()) {
+                std::cerr << "fxmesh: cannot write " << *out << '\n';
+                throw CLI::RuntimeError(1);
+            }
+        }
+        // What was written must read back to the same records.
+        MeshFile readBack;
+        LoadOrFail(readBack, *out);
+        if (MeshFileJson(readBack) != MeshFileJson(imported)) {
+            std::cerr << "fxmesh: " << *out << " does not read back to the imported mesh\n";
+            throw CLI::RuntimeError(1);
+        }
+        std::cout << *out << ": " << Summary(readBack) << '\n';
+    });
+}
+
+}  // namespace fx::tools

@@ -1,0 +1,14 @@
+// fxmesh: checks, dumps and makes mesh files (".imh").
+#include <CLI/CLI.hpp>
+
+#include "Commands.h"
+
+int main(int argc, char** argv) {
+    CLI::App app{"Checks, dumps and makes mesh files (.imh)", "fxmesh"};
+    app.require_subcommand(1);
+    fx::tools::AddCheckCommand(app);
+    fx::tools::AddDumpCommand(app);
+    fx::tools::AddFromObjCommand(app);
+    CLI11_PARSE(app, argc, argv);
+    return 0;
+}
