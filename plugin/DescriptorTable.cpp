@@ -12,6 +12,7 @@
 #include "effects/Blur.h"
 #include "effects/Clear.h"
 #include "effects/TextWrite.h"
+#include "scene/Visor.h"
 
 namespace fx {
 namespace {
@@ -40,7 +41,7 @@ const EffectRow kEffects[] = {
       {"Red", "Red Color"}, {"Green", "Green Color"}, {"Blue", "Blue Color"}}},
     {"TextWrite", &Create<TextWrite>,
      {FX_COMMON_PARAMETERS, {"Text", "Text"}, {"X", "X Position"}, {"Y", "Y Position"}}},
-    {"Visor", nullptr, {FX_COMMON_PARAMETERS, {"Camera", "Camera pointer"}}},
+    {"Visor", &Create<Visor>, {FX_COMMON_PARAMETERS, {"Camera", "Camera pointer"}}},
     {"CamReader", &Create<CamReader>,
      {FX_COMMON_PARAMETERS, {"File", "Cam File"}, {"Debug", "Debug"},
       {"Client", "Users of the camera"}, {"Fov", "Fov of camera"},

@@ -6,6 +6,7 @@ packages=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev libtomlplusplus-dev nlohmann-json3-dev libtinyobjloader-dev
+  libmeshoptimizer-dev
 )
 # --windows: the 32-bit Windows cross compiler and Wine to run what it builds
 # (scripts/test-windows.sh); Wine's 32-bit runtime needs the i386 architecture.

@@ -1,4 +1,5 @@
-// A frame of the screen effects allocates nothing: the global allocator is
+// A frame of the screen effects, or of the viewer changing its level of
+// detail, allocates nothing: the global allocator is
 // replaced to count, and Render runs against a host that records nothing.
 #include <gtest/gtest.h>
 
@@ -8,6 +9,8 @@
 #include "effects/Blur.h"
 #include "effects/Clear.h"
 #include "effects/TextWrite.h"
+#include "platform/KeyQuery.h"
+#include "scene/Visor.h"
 #include "support/RecordingHost.h"
 
 namespace {
@@ -44,6 +47,28 @@ TEST(FrameAllocation, ScreenEffectsRenderWithoutAllocating) {
         for (Effect* effect : effects) effect->Render(&host, frame * 0.04f, frame * 0.1f);
     EXPECT_EQ(gAllocations - before, 0);
     EXPECT_GT(host.callCount, 0);
+}
+
+TEST(FrameAllocation, VisorStepsWithoutAllocating) {
+    test::RecordingHost host;
+    CameraRecord camera{};
+    Visor visor;
+    visor.SetParameter("Camera", {"", &camera});
+    visor.Init(&host);
+    host.recording = false;
+    // The engine stand-in keeps key states in a map; make both entries first.
+    VorlamSetKeyState(kKeyZ, 0);
+    VorlamSetKeyState(kKeyX, 0);
+    const int before = gAllocations;
+    VorlamSetKeyState(kKeyZ, 1);
+    for (int frame = 0; frame < 20; ++frame) visor.Render(&host, 0, 0);
+    VorlamSetKeyState(kKeyZ, 0);
+    VorlamSetKeyState(kKeyX, 1);
+    for (int frame = 0; frame < 20; ++frame) visor.Render(&host, 0, 0);
+    VorlamSetKeyState(kKeyX, 0);
+    EXPECT_EQ(gAllocations - before, 0);
+    EXPECT_EQ(visor.Progressive()->FaceCount(), 550u);
+    visor.Close(&host);
 }
 
 }  // namespace

@@ -88,14 +88,14 @@ TEST(DescriptorTable, EveryCallAllocatesAFreshTable) {
     EXPECT_EQ(std::memcmp(first.parameters, second.parameters, 510 * 7), 0);
 }
 
-TEST(DescriptorTable, FactoriesOfBuiltEffectsMakeIndependentInstancesNamedAsListed) {
+TEST(DescriptorTable, FactoriesMakeIndependentInstancesNamedAsListed) {
     // Descriptor 1 is "TextWrite" but its instances call themselves "TextOut".
     const char* instanceNames[] = {"Clear", "TextOut", "Visor", "CamReader",
                                    "Blur",  "CamPulse", "CamNoise"};
     for (int index = 0; index < 7; ++index) {
         EffectDescriptor descriptor{};
         GetEffect(index, &descriptor);
-        if (descriptor.factory == nullptr) continue;  // effect not built yet
+        ASSERT_NE(descriptor.factory, nullptr) << index;
         Effect* first = descriptor.factory();
         Effect* second = descriptor.factory();
         ASSERT_NE(first, nullptr);

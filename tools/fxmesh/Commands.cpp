@@ -13,15 +13,6 @@
 namespace fx::tools {
 namespace {
 
-// Loads `path`, or reports why not ("FILE:LINE: reason") and fails the command.
-void LoadOrFail(MeshFile& file, const std::string& path) {
-    if (file.Load(path.c_str())) return;
-    const MeshFileError& error = file.Error();
-    if (error.line == 0) std::cerr << "fxmesh: " << error.message << '\n';
-    else std::cerr << path << ':' << error.line << ": " << error.message << '\n';
-    throw CLI::RuntimeError(1);
-}
-
 std::string Summary(const MeshFile& file) {
     std::size_t environment = 0;
     for (const MeshFileMaterial& m : file.materials) environment += m.extraChannel != 0 ? 1 : 0;
@@ -32,6 +23,14 @@ std::string Summary(const MeshFile& file) {
 }
 
 }  // namespace
+
+void LoadOrFail(MeshFile& file, const std::string& path) {
+    if (file.Load(path.c_str())) return;
+    const MeshFileError& error = file.Error();
+    if (error.line == 0) std::cerr << "fxmesh: " << error.message << '\n';
+    else std::cerr << path << ':' << error.line << ": " << error.message << '\n';
+    throw CLI::RuntimeError(1);
+}
 
 void AddCheckCommand(CLI::App& app) {
     auto* command = app.add_subcommand("check", "Read a mesh file; print a summary or the first fault");

@@ -2,6 +2,9 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
+#include <string>
+
+#include "meshfile/MeshFile.h"
 
 namespace fx::tools {
 
@@ -11,5 +14,8 @@ void AddCheckCommand(CLI::App& app);
 void AddDumpCommand(CLI::App& app);
 // from-obj IN.obj OUT.imh: writes a mesh file from an OBJ and reads it back.
 void AddFromObjCommand(CLI::App& app);
+
+// Loads `path`, or reports why not ("FILE:LINE: reason") and fails the command.
+void LoadOrFail(MeshFile& file, const std::string& path);
 
 }  // namespace fx::tools

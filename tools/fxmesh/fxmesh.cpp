@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 
 #include "Commands.h"
+#include "LodCommand.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"Checks, dumps and makes mesh files (.imh)", "fxmesh"};
@@ -9,6 +10,7 @@ int main(int argc, char** argv) {
     fx::tools::AddCheckCommand(app);
     fx::tools::AddDumpCommand(app);
     fx::tools::AddFromObjCommand(app);
+    fx::tools::AddLodCommand(app);
     CLI11_PARSE(app, argc, argv);
     return 0;
 }

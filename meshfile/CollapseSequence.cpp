@@ -1,0 +1,520 @@
+#include "CollapseSequence.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+
+namespace fx {
+namespace {
+
+constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+
+// Unit normal (x, y, z) and d = -normal . first corner.
+struct Plane {
+    float x, y, z, d;
+};
+
+struct Edge {
+    std::uint32_t r, s;    // r is removed by a collapse of the edge, s kept
+    std::uint32_t f1, f2;  // kNone on a missing side
+};
+
+Plane FacePlane(const Point3* p, const Face& f) {
+    const Point3 a = p[f.a], b = p[f.b], c = p[f.c];
+    const float ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z;
+    const float vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
+    float nx = uy * vz - uz * vy;
+    float ny = uz * vx - ux * vz;
+    float nz = ux * vy - uy * vx;
+    const float length = std::sqrt(nx * nx + ny * ny + nz * nz);
+    // Collinear corners (or overflow): no plane, so costs stay finite.
+    if (!(length > 0.0f) || !std::isfinite(length)) return {0.0f, 0.0f, 0.0f, 0.0f};
+    nx /= length;
+    ny /= length;
+    nz /= length;
+    return {nx, ny, nz, -(nx * a.x + ny * a.y + nz * a.z)};
+}
+
+// Open-addressing map from an edge's (lo, hi) ends to its index.
+class EdgeMap {
+public:
+    explicit EdgeMap(std::size_t count) {
+        std::size_t capacity = 16;
+        while (capacity < count * 2) capacity *= 2;
+        slots_.assign(capacity, Slot{0, kNone});
+        mask_ = capacity - 1;
+    }
+
+    // The edge stored for `key`, or `candidate` after storing it.
+    std::uint32_t FindOrInsert(std::uint64_t key, std::uint32_t candidate) {
+        std::size_t i = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask_;
+        for (;; i = (i + 1) & mask_) {
+            Slot& slot = slots_[i];
+            if (slot.edge == kNone) {
+                slot = {key, candidate};
+                return candidate;
+            }
+            if (slot.key == key) return slot.edge;
+        }
+    }
+
+private:
+    struct Slot {
+        std::uint64_t key;
+        std::uint32_t edge;
+    };
+    std::vector<Slot> slots_;
+    std::size_t mask_ = 0;
+};
+
+// Edges ordered by ascending cost; among equal costs the edge inserted last
+// comes first. Every (re)insertion takes a new, larger sequence number, so the
+// key (cost, -sequence) reproduces exactly the order that inserting each edge
+// in front of the first entry of equal or larger cost gives a sorted list.
+// Costs are never negative nor NaN, so their bit patterns order like the values.
+//
+// A 4-ary heap: half the depth of a binary one, and the four children of a
+// node share one 64-byte cache line.
+class EdgeQueue {
+public:
+    // Queues edges 0 .. costs.size() - 1 in that order.
+    explicit EdgeQueue(std::span<const float> costs)
+        : storage_(costs.size() + kLine), position_(costs.size()), count_(costs.size()) {
+        // Node 1 (the first group of children) on a line boundary.
+        auto address = reinterpret_cast<std::uintptr_t>(storage_.data() + 1);
+        const std::size_t skip = (kLine * sizeof(Node) - address % (kLine * sizeof(Node))) % (kLine * sizeof(Node));
+        heap_ = storage_.data() + skip / sizeof(Node);
+        for (std::uint32_t e = 0; e < costs.size(); ++e) heap_[e] = {e, std::bit_cast<std::uint32_t>(costs[e]), e};
+        sequence_ = costs.size();
+        for (std::size_t i = count_ / kArity + 1; i-- > 0;)
+            if (i < count_) SiftDown(i);
+        for (std::size_t i = 0; i < count_; ++i) position_[heap_[i].edge] = static_cast<std::uint32_t>(i);
+    }
+
+    bool Empty() const { return count_ == 0; }
+    bool Contains(std::uint32_t edge) const { return position_[edge] != kNone; }
+
+    std::uint32_t PopFront() {
+        const std::uint32_t edge = heap_[0].edge;
+        RemoveAt(0);
+        return edge;
+    }
+
+    void Remove(std::uint32_t edge) {
+        if (position_[edge] != kNone) RemoveAt(position_[edge]);
+    }
+
+    // The sequence number that taking a queued edge out and inserting it again
+    // now would give it.
+    std::uint64_t NextSequence() { return sequence_++; }
+
+    // Gives a queued edge its new key, as if taken out and inserted again when
+    // `sequence` was drawn.
+    void Rekey(std::uint32_t edge, float cost, std::uint64_t sequence) {
+        const std::size_t i = position_[edge];
+        Node node = heap_[i];
+        node.cost = std::bit_cast<std::uint32_t>(cost);
+        node.sequence = sequence;
+        heap_[i] = node;
+        if (i > 0 && Before(node, heap_[(i - 1) / kArity])) {
+            SiftUp(i);
+        } else {
+            SiftDown(i);
+        }
+    }
+
+private:
+    struct Node {
+        std::uint64_t sequence;
+        std::uint32_t cost;  // bits of a non-negative float
+        std::uint32_t edge;
+    };
+    static_assert(sizeof(Node) == 16);
+    static constexpr std::size_t kLine = 4;  // nodes per cache line
+    static constexpr std::size_t kArity = 4;
+
+    static bool Before(const Node& a, const Node& b) {
+        return a.cost < b.cost || (a.cost == b.cost && a.sequence > b.sequence);
+    }
+
+    void Place(std::size_t i, const Node& node) {
+        heap_[i] = node;
+        position_[node.edge] = static_cast<std::uint32_t>(i);
+    }
+
+    void SiftUp(std::size_t i) {
+        const Node node = heap_[i];
+        while (i > 0) {
+            const std::size_t parent = (i - 1) / kArity;
+            if (!Before(node, heap_[parent])) break;
+            Place(i, heap_[parent]);
+            i = parent;
+        }
+        Place(i, node);
+    }
+
+    void SiftDown(std::size_t i) {
+        const Node node = heap_[i];
+        for (;;) {
+            const std::size_t first = kArity * i + 1;
+            if (first >= count_) break;
+            const std::size_t last = std::min(first + kArity, count_);
+            std::size_t best = first;
+            for (std::size_t c = first + 1; c < last; ++c)
+                if (Before(heap_[c], heap_[best])) best = c;
+            if (!Before(heap_[best], node)) break;
+            Place(i, heap_[best]);
+            i = best;
+        }
+        Place(i, node);
+    }
+
+    void RemoveAt(std::size_t i) {
+        position_[heap_[i].edge] = kNone;
+        const Node last = heap_[--count_];
+        if (i == count_) return;
+        heap_[i] = last;
+        if (i > 0 && Before(last, heap_[(i - 1) / kArity])) {
+            SiftUp(i);
+        } else {
+            SiftDown(i);
+        }
+    }
+
+    std::vector<Node> storage_;
+    Node* heap_ = nullptr;                 // inside storage_, aligned as above
+    std::vector<std::uint32_t> position_;  // heap index per edge, kNone when out
+    std::size_t count_ = 0;
+    std::uint64_t sequence_ = 0;
+};
+
+// Per-vertex lists of face indices in one pool. A list that outgrows its room
+// moves to the end of the pool with twice the room; lists are never freed, as
+// a removed vertex keeps its list.
+class VertexFaces {
+public:
+    VertexFaces(std::size_t vertexCount, std::span<const Face> faces)
+        : start_(vertexCount + 1, 0), size_(vertexCount, 0), room_(vertexCount, 0) {
+        for (const Face& f : faces) {
+            ++room_[f.a];
+            ++room_[f.b];
+            ++room_[f.c];
+        }
+        std::uint32_t offset = 0;
+        for (std::size_t v = 0; v < vertexCount; ++v) {
+            start_[v] = offset;
+            offset += room_[v];
+        }
+        pool_.resize(offset);
+        pool_.reserve(offset + offset / 2);
+        for (std::uint32_t f = 0; f < faces.size(); ++f) {
+            Push(faces[f].a, f);
+            Push(faces[f].b, f);
+            Push(faces[f].c, f);
+        }
+    }
+
+    std::span<const std::uint32_t> operator[](std::uint32_t v) const {
+        return {pool_.data() + start_[v], size_[v]};
+    }
+
+    // Removes every occurrence of f1 and f2, keeping the order of the rest.
+    void Remove(std::uint32_t v, std::uint32_t f1, std::uint32_t f2) {
+        std::uint32_t* first = pool_.data() + start_[v];
+        std::uint32_t* last = std::remove_if(first, first + size_[v],
+                                             [&](std::uint32_t f) { return f == f1 || f == f2; });
+        size_[v] = static_cast<std::uint32_t>(last - first);
+    }
+
+    // Appends every face of `from` that `keep` accepts to the list of `to`.
+    template <class Keep>
+    void AppendFrom(std::uint32_t to, std::uint32_t from, Keep keep) {
+        std::uint32_t count = 0;
+        for (std::uint32_t f : (*this)[from]) count += keep(f) ? 1u : 0u;
+        if (count == 0) return;
+        if (size_[to] + count > room_[to]) Move(to, std::max(room_[to] * 2, size_[to] + count));
+        const std::uint32_t* source = pool_.data() + start_[from];
+        std::uint32_t* target = pool_.data() + start_[to] + size_[to];
+        for (std::uint32_t i = 0; i < size_[from]; ++i)
+            if (keep(source[i])) *target++ = source[i];
+        size_[to] += count;
+    }
+
+private:
+    void Push(std::uint32_t v, std::uint32_t f) { pool_[start_[v] + size_[v]++] = f; }
+
+    void Move(std::uint32_t v, std::uint32_t room) {
+        const std::size_t start = pool_.size();
+        pool_.resize(start + room);
+        std::copy_n(pool_.begin() + start_[v], size_[v], pool_.begin() + static_cast<std::ptrdiff_t>(start));
+        start_[v] = static_cast<std::uint32_t>(start);
+        room_[v] = room;
+    }
+
+    std::vector<std::uint32_t> pool_;
+    std::vector<std::uint32_t> start_, size_, room_;
+};
+
+class Builder {
+public:
+    Builder(std::span<const Point3> positions, std::span<const std::uint32_t> rings,
+            std::span<const Face> faces)
+        : p_(positions.data()), rings_(rings), initial_(faces), work_(faces.begin(), faces.end()),
+          planes_(faces.size()), sides_(faces.size() * 3), emitted_(faces.size(), 0),
+          newPosition_(faces.size(), kNone), vertexFaces_(positions.size(), faces) {}
+
+    CollapseSequence Run();
+
+private:
+    float Cost(std::uint32_t e) const {
+        const Edge& edge = edges_[e];
+        const Point3 r = p_[edge.r], s = p_[edge.s];
+        float cost = 0.0f;
+        for (std::uint32_t h : vertexFaces_[edge.s]) {
+            const Plane& n = planes_[h];
+            const float t = (n.x * r.x + n.y * r.y + n.z * r.z + n.d) - (n.x * s.x + n.y * s.y + n.z * s.z + n.d);
+            cost += t * t;
+        }
+        return std::isnan(cost) ? std::numeric_limits<float>::infinity() : cost;
+    }
+
+    // Cost of every edge of keptAtS_ (each kept at s) into batchCosts_, equal
+    // bit for bit to Cost: the same terms summed in the same order, each edge in
+    // its own lane. The planes around s and their distances to s are read once
+    // for all; around a vertex of high degree this is most of Build's work.
+    void CostsKeptAt(std::uint32_t s) {
+        constexpr std::size_t kLanes = 8;
+        const auto around = vertexFaces_[s];
+        const Point3 ps = p_[s];
+        around_.resize(around.size());
+        for (std::size_t i = 0; i < around.size(); ++i) {
+            const Plane& n = planes_[around[i]];
+            around_[i] = {n.x, n.y, n.z, n.d, n.x * ps.x + n.y * ps.y + n.z * ps.z + n.d};
+        }
+        batchCosts_.resize(keptAtS_.size());
+        for (std::size_t first = 0; first < keptAtS_.size(); first += kLanes) {
+            const std::size_t count = std::min(kLanes, keptAtS_.size() - first);
+            float rx[kLanes], ry[kLanes], rz[kLanes], cost[kLanes];
+            for (std::size_t j = 0; j < kLanes; ++j) {
+                const Point3 r = p_[edges_[keptAtS_[first + std::min(j, count - 1)]].r];
+                rx[j] = r.x;
+                ry[j] = r.y;
+                rz[j] = r.z;
+                cost[j] = 0.0f;
+            }
+            for (const PlaneAtS& n : around_) {
+                for (std::size_t j = 0; j < kLanes; ++j) {
+                    const float t = (n.x * rx[j] + n.y * ry[j] + n.z * rz[j] + n.d) - n.atS;
+                    cost[j] += t * t;
+                }
+            }
+            for (std::size_t j = 0; j < count; ++j)
+                batchCosts_[first + j] = std::isnan(cost[j]) ? std::numeric_limits<float>::infinity() : cost[j];
+        }
+    }
+
+    std::uint32_t SideOf(std::uint32_t face, std::uint32_t edge) const {
+        for (std::uint32_t k = 0; k < 3; ++k)
+            if (sides_[face * 3 + k] == edge) return k;
+        return kNone;
+    }
+
+    // Whether collapsing e removes exactly two distinct live faces that both
+    // have e as a side; input breaking the two-faces-per-edge rule may not.
+    bool Collapsible(std::uint32_t e) const {
+        const Edge& edge = edges_[e];
+        if (edge.f1 == kNone || edge.f2 == kNone) return false;
+        if (rings_[edge.r] != edge.r || rings_[edge.s] != edge.s || edge.r == edge.s) return false;
+        return edge.f1 != edge.f2 && !emitted_[edge.f1] && !emitted_[edge.f2] &&
+               SideOf(edge.f1, e) != kNone && SideOf(edge.f2, e) != kNone;
+    }
+
+    void Collapse(std::uint32_t e, EdgeQueue& queue);
+    void MendSides(std::uint32_t face, std::uint32_t e, EdgeQueue& queue);
+    void Emit(std::uint32_t face);
+
+    const Point3* p_;
+    std::span<const std::uint32_t> rings_;
+    std::span<const Face> initial_;
+    std::vector<Face> work_;
+    std::vector<Plane> planes_;
+    std::vector<std::uint32_t> sides_;  // per face, side k joins corner k and corner k + 1
+    std::vector<Edge> edges_;
+    std::vector<std::uint8_t> emitted_;
+    std::vector<std::uint32_t> newPosition_;
+    VertexFaces vertexFaces_;
+    std::vector<std::uint32_t> edgeStamp_;     // collapse that last requeued the edge
+    std::vector<std::uint64_t> lastSequence_;  // sequence of that requeue
+    std::vector<std::uint32_t> touched_;       // edges requeued by this collapse
+    struct PlaneAtS {
+        float x, y, z, d;
+        float atS;  // signed distance of the kept vertex
+    };
+    std::vector<std::uint32_t> keptAtS_;  // touched edges whose kept end is s
+    std::vector<PlaneAtS> around_;
+    std::vector<float> batchCosts_;
+    std::uint32_t stamp_ = 0;
+    std::uint32_t nextSlot_ = 0;
+    CollapseSequence out_;
+};
+
+void Builder::MendSides(std::uint32_t face, std::uint32_t e, EdgeQueue& queue) {
+    const std::uint32_t k = SideOf(face, e);
+    // Mending the first face can take e off the second one only when a face
+    // repeats a corner; its sides are then left alone.
+    if (k == kNone) return;
+    const std::uint32_t ea = sides_[face * 3 + (k + 1) % 3];
+    const std::uint32_t eb = sides_[face * 3 + (k + 2) % 3];
+    // ea and eb now join the same two vertices: ea goes, eb takes ea's other face.
+    const std::uint32_t g = edges_[ea].f1 == face ? edges_[ea].f2 : edges_[ea].f1;
+    if (g != kNone)
+        for (std::uint32_t side = 0; side < 3; ++side)
+            if (sides_[g * 3 + side] == ea) sides_[g * 3 + side] = eb;
+    queue.Remove(ea);
+    Edge& b = edges_[eb];
+    if (b.f1 == face) b.f1 = g;
+    if (b.f2 == face) b.f2 = g;
+    if (b.f1 == kNone && b.f2 == kNone) queue.Remove(eb);
+}
+
+void Builder::Emit(std::uint32_t face) {
+    emitted_[face] = 1;
+    newPosition_[face] = --nextSlot_;
+}
+
+void Builder::Collapse(std::uint32_t e, EdgeQueue& queue) {
+    const std::uint32_t r = edges_[e].r, s = edges_[e].s;
+    const std::uint32_t f1 = edges_[e].f1, f2 = edges_[e].f2;
+
+    for (std::uint32_t g : vertexFaces_[r]) {
+        Face& face = work_[g];
+        if (face.a == r) face.a = s;
+        if (face.b == r) face.b = s;
+        if (face.c == r) face.c = s;
+        for (std::uint32_t k = 0; k < 3; ++k) {
+            Edge& side = edges_[sides_[g * 3 + k]];
+            if (side.r == r) side.r = s;
+            if (side.s == r) side.s = s;
+        }
+    }
+    vertexFaces_.Remove(s, f1, f2);
+    vertexFaces_.AppendFrom(s, r, [&](std::uint32_t f) { return f != f1 && f != f2; });
+    for (std::uint32_t f : {f1, f2}) {
+        for (std::uint32_t w : {work_[f].a, work_[f].b, work_[f].c})
+            if (w != r && w != s) vertexFaces_.Remove(w, f, f);
+    }
+    MendSides(f1, e, queue);
+    MendSides(f2, e, queue);
+
+    for (std::uint32_t h : vertexFaces_[s]) planes_[h] = FacePlane(p_, work_[h]);
+    // Every queued side of every face around s is requeued in turn, an edge
+    // shared by two such faces twice. Nothing a cost reads changes meanwhile and
+    // only an edge's last key decides its place, so each edge gets its cost
+    // once and one heap update with the sequence number of its last requeue.
+    ++stamp_;
+    touched_.clear();
+    for (std::uint32_t h : vertexFaces_[s]) {
+        for (std::uint32_t k = 0; k < 3; ++k) {
+            const std::uint32_t side = sides_[h * 3 + k];
+            if (!queue.Contains(side)) continue;
+            if (edgeStamp_[side] != stamp_) {
+                edgeStamp_[side] = stamp_;
+                touched_.push_back(side);
+            }
+            lastSequence_[side] = queue.NextSequence();
+        }
+    }
+    keptAtS_.clear();
+    for (std::uint32_t side : touched_) {
+        if (edges_[side].s == s) {
+            keptAtS_.push_back(side);
+        } else {
+            queue.Rekey(side, Cost(side), lastSequence_[side]);
+        }
+    }
+    CostsKeptAt(s);
+    for (std::size_t i = 0; i < keptAtS_.size(); ++i)
+        queue.Rekey(keptAtS_[i], batchCosts_[i], lastSequence_[keptAtS_[i]]);
+
+    Emit(f1);
+    Emit(f2);
+    // Faces that vanished earlier are left out too; with valid input none is
+    // still listed, and leaving them out keeps every step inside the live faces.
+    const auto first = static_cast<std::uint32_t>(out_.recordFaces.size());
+    for (std::uint32_t f : vertexFaces_[r])
+        if (!emitted_[f]) out_.recordFaces.push_back(f);
+    out_.records.push_back({r, s, first, static_cast<std::uint32_t>(out_.recordFaces.size()) - first});
+}
+
+CollapseSequence Builder::Run() {
+    const auto faceCount = static_cast<std::uint32_t>(initial_.size());
+    EdgeMap map(initial_.size() * 3 / 2 + 1);
+    edges_.reserve(initial_.size() * 3 / 2 + 3);
+    for (std::uint32_t f = 0; f < faceCount; ++f) {
+        const Face& face = initial_[f];
+        planes_[f] = FacePlane(p_, face);
+        const std::uint32_t corners[3] = {face.a, face.b, face.c};
+        for (std::uint32_t k = 0; k < 3; ++k) {
+            const std::uint32_t a = corners[k], b = corners[(k + 1) % 3];
+            const std::uint32_t lo = std::min(a, b), hi = std::max(a, b);
+            const auto fresh = static_cast<std::uint32_t>(edges_.size());
+            const std::uint32_t e = map.FindOrInsert(std::uint64_t{lo} << 32 | hi, fresh);
+            if (e == fresh) {
+                edges_.push_back({lo, hi, f, kNone});
+            } else {
+                edges_[e].f2 = f;  // a third face on one edge replaces the second
+            }
+            sides_[f * 3 + k] = e;
+        }
+    }
+
+    std::vector<float> costs(edges_.size());
+    for (std::uint32_t e = 0; e < edges_.size(); ++e) costs[e] = Cost(e);
+    EdgeQueue queue(costs);
+    costs = {};
+    edgeStamp_.assign(edges_.size(), 0);
+    lastSequence_.resize(edges_.size());
+
+    nextSlot_ = faceCount;
+    while (!queue.Empty()) {
+        const std::uint32_t e = queue.PopFront();
+        if (Collapsible(e)) Collapse(e, queue);
+    }
+
+    out_.nextSlot = nextSlot_;
+    out_.faces.resize(faceCount);
+    std::uint32_t slot = nextSlot_;
+    for (std::uint32_t f = 0; f < faceCount; ++f)
+        if (!emitted_[f]) newPosition_[f] = --slot;
+    for (std::uint32_t f = 0; f < faceCount; ++f) out_.faces[newPosition_[f]] = initial_[f];
+    for (std::uint32_t& f : out_.recordFaces) f = newPosition_[f];
+    return std::move(out_);
+}
+
+bool Indexable(std::span<const Point3> positions, std::span<const std::uint32_t> rings,
+               std::span<const Face> faces) {
+    if (rings.size() < positions.size()) return false;
+    if (faces.size() >= kNone / 3) return false;
+    const std::size_t count = positions.size();
+    return std::all_of(faces.begin(), faces.end(), [count](const Face& f) {
+        return f.a < count && f.b < count && f.c < count;
+    });
+}
+
+}  // namespace
+
+CollapseSequence BuildCollapseSequence(std::span<const Point3> positions,
+                                       std::span<const std::uint32_t> rings,
+                                       std::span<const Face> faces) {
+    if (!Indexable(positions, rings, faces)) {
+        CollapseSequence unchanged;
+        unchanged.faces.assign(faces.begin(), faces.end());
+        unchanged.nextSlot = static_cast<std::uint32_t>(faces.size());
+        return unchanged;
+    }
+    return Builder(positions, rings, faces).Run();
+}
+
+}  // namespace fx
