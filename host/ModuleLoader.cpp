@@ -34,42 +34,17 @@ void CloseLibrary(void* handle) { dlclose(handle); }
 ModuleLoader::ModuleLoader(const std::string& path) {
     handle_ = OpenLibrary(path);
     if (handle_ == nullptr) throw std::runtime_error("cannot load module " + path + ": " + LoadError());
-    using CountFunction = std::int32_t (*)();
-    using GetFunction = void (*)(std::int32_t, fx::EffectDescriptor*);
     auto count = reinterpret_cast<CountFunction>(FindSymbol(handle_, "GetNumberOfEffects"));
     auto get = reinterpret_cast<GetFunction>(FindSymbol(handle_, "GetEffect"));
     if (count == nullptr || get == nullptr) {
         CloseLibrary(handle_);
         throw std::runtime_error(path + " is not an effects module (no GetNumberOfEffects / GetEffect)");
     }
-    const std::int32_t total = count();
-    for (std::int32_t index = 0; index < total; ++index) {
-        fx::EffectDescriptor descriptor{};
-        get(index, &descriptor);
-        EffectInfo info;
-        info.name.assign(descriptor.name, strnlen(descriptor.name, sizeof descriptor.name));
-        info.factory = descriptor.factory;
-        for (std::uint32_t i = 0; i < descriptor.parameterCount && descriptor.parameters; ++i) {
-            const fx::ParameterDescriptor& parameter = descriptor.parameters[i];
-            info.parameters.push_back(
-                {std::string(parameter.name, strnlen(parameter.name, sizeof parameter.name)),
-                 std::string(parameter.description,
-                             strnlen(parameter.description, sizeof parameter.description))});
-        }
-        // The module's table is never freed by the module; the host leaks it
-        // with the module, which the contract allows.
-        effects_.push_back(std::move(info));
-    }
+    catalog_ = EffectCatalog(count, get);
 }
 
 ModuleLoader::~ModuleLoader() {
     // The module stays mapped: instances and tables made by it may outlive us.
-}
-
-const EffectInfo* ModuleLoader::Find(const std::string& name) const {
-    for (const auto& effect : effects_)
-        if (effect.name == name) return &effect;
-    return nullptr;
 }
 
 #if defined(_WIN32)

@@ -1,24 +1,13 @@
 // Loads an effects module at run time, as any host does, and reads its
-// descriptor table through the two exported entry points.
+// descriptor table through the two exported entry points. The only place of
+// the host that knows how the platform loads libraries.
 #pragma once
 
 #include <string>
-#include <vector>
 
-#include "plugin/EffectDescriptor.h"
+#include "EffectCatalog.h"
 
 namespace fxhost {
-
-struct ParameterInfo {
-    std::string name;
-    std::string description;
-};
-
-struct EffectInfo {
-    std::string name;
-    std::vector<ParameterInfo> parameters;
-    fx::EffectFactory factory = nullptr;
-};
 
 class ModuleLoader {
 public:
@@ -28,13 +17,11 @@ public:
     ModuleLoader(const ModuleLoader&) = delete;
     ModuleLoader& operator=(const ModuleLoader&) = delete;
 
-    const std::vector<EffectInfo>& Effects() const { return effects_; }
-    // The effect with descriptor name `name`, or null.
-    const EffectInfo* Find(const std::string& name) const;
+    const EffectCatalog& Catalog() const { return catalog_; }
 
 private:
     void* handle_ = nullptr;
-    std::vector<EffectInfo> effects_;
+    EffectCatalog catalog_;
 };
 
 // The module beside the running program (libfx.so in the same folder).

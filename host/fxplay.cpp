@@ -1,43 +1,163 @@
-// fxplay: the reference host. Loads the effects module at run time and lists
-// what it offers.
+// fxplay: the reference host. Loads the effects module at run time, lists what
+// it offers, and plays a timeline of effect instances on the GL back-end (to
+// PNG frames, a video and a contact sheet) or on the trace back-end.
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
 #include <exception>
 
 #include "ModuleLoader.h"
+#include "PlayOptions.h"
+#include "Runner.h"
+#include "Timeline.h"
+#include "TraceBackend.h"
+#if FX_HOST_GL
+#  include "FontAtlas.h"
+#  include "GlRun.h"
+#endif
 
 namespace {
 
-void PrintList(const fxhost::ModuleLoader& module) {
-    int index = 0;
-    for (const auto& effect : module.Effects()) {
-        std::printf("%d %s (%zu parameters)\n", index++, effect.name.c_str(), effect.parameters.size());
-        for (const auto& parameter : effect.parameters)
-            std::printf("    %-14s %s\n", parameter.name.c_str(), parameter.description.c_str());
+constexpr int kExitError = 1;
+constexpr int kExitUsage = 2;
+
+#if FX_HOST_GL
+constexpr const char* kDefaultBackend = "gl";
+#else
+constexpr const char* kDefaultBackend = "trace";
+#endif
+
+struct Usage : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// "A:B" frames, either side may be left out; B is one past the last frame.
+void ParseRange(const std::string& text, int frameCount, int& first, int& end) {
+    const std::size_t colon = text.find(':');
+    if (colon == std::string::npos) throw Usage("--range wants A:B (frames A to B - 1)");
+    const auto number = [&](const std::string& part, int fallback) {
+        if (part.empty()) return fallback;
+        std::size_t used = 0;
+        int value = 0;
+        try {
+            value = std::stoi(part, &used);
+        } catch (const std::exception&) {
+            used = 0;
+        }
+        if (used != part.size()) throw Usage("--range: '" + part + "' is not a frame number");
+        return value;
+    };
+    first = number(text.substr(0, colon), 0);
+    end = number(text.substr(colon + 1), frameCount);
+    if (first < 0 || end > frameCount || first >= end)
+        throw Usage("--range " + text + ": the timeline has frames 0 to " + std::to_string(frameCount - 1));
+}
+
+void ParseSize(const std::string& text, fxhost::Timeline& timeline) {
+    unsigned width = 0, height = 0;
+    char x = 0, extra = 0;
+    if (std::sscanf(text.c_str(), "%u%c%u%c", &width, &x, &height, &extra) != 3 || x != 'x' ||
+        width < 1 || height < 1 || width > 8192 || height > 8192)
+        throw Usage("--size wants WIDTHxHEIGHT, each 1 to 8192, e.g. 640x480");
+    timeline.width = width;
+    timeline.height = height;
+}
+
+int RunTrace(const fxhost::Timeline& timeline, const fxhost::EffectCatalog& catalog,
+             const fxhost::PlayOptions& options) {
+    fxhost::TraceBackend backend(timeline.width, timeline.height, stdout);
+    fxhost::Runner runner(timeline, catalog, backend);
+    runner.Start();
+    for (int i = 0; i < options.end; ++i) {
+        // Frames before the range run silently, so the effects reach it with
+        // the same state as in a whole run.
+        backend.SetOutput(i < options.first ? nullptr : stdout);
+        runner.RenderFrame(i);
     }
+    runner.Finish();
+    return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"fxplay: loads an effects module and lists or plays its effects"};
-    bool list = false;
+    CLI::App app{"fxplay: loads an effects module, lists its effects or plays a timeline of them"};
+    std::string timelinePath;
+    bool list = false, json = false, quiet = false;
     std::string modulePath = fxhost::DefaultModulePath();
-    app.add_flag("--list", list, "Print every effect with its parameters, in table order");
+    std::string backendName = kDefaultBackend;
+    std::string range, size;
+    double fps = 0;
+    int frame = -1;
+    std::vector<std::string> overrides;
+    fxhost::PlayOptions options;
+    options.framePath = "frame.png";
+#if FX_HOST_GL
+    options.fontPath = fxhost::DefaultFontPath();
+#endif
+    app.add_option("timeline", timelinePath, "Timeline file (TOML)");
+    app.add_flag("--list", list, "Print every effect of the module with its parameters, in table order");
+    app.add_flag("--json", json, "With --list: print the list as JSON");
     app.add_option("--module", modulePath, "Path of the effects module")->capture_default_str();
+    app.add_option("--backend", backendName, "gl (draws) or trace (one line per call, to standard output)")
+        ->check(CLI::IsMember({"gl", "trace"}))
+        ->capture_default_str();
+    app.add_option("--frames", options.framesDir, "Write every frame as DIR/frame_NNNNN.png");
+    app.add_option("--video", options.videoPath, "Write an H.264 video (needs ffmpeg)");
+    app.add_option("--sheet", options.sheetPath, "Write a contact sheet of 12 evenly spaced frames");
+    app.add_option("--frame", frame, "Draw up to frame N and write only that one (see --output)");
+    app.add_option("-o,--output", options.framePath, "PNG file of --frame")->capture_default_str();
+    app.add_option("--range", range, "Frames A to B - 1 only (A:B; earlier frames are drawn, not written)");
+    app.add_option("--size", size, "Display size WIDTHxHEIGHT, instead of the timeline's");
+    app.add_option("--fps", fps, "Frames per second, instead of the timeline's")->check(CLI::Range(0.001, 1000.0));
+    app.add_option("--set", overrides, "Set a parameter: ID.KEY=VALUE (repeatable)");
+    app.add_option("--font", options.fontPath, "TrueType font for text")->capture_default_str();
+    app.add_flag("-q,--quiet", quiet, "No progress display");
     CLI11_PARSE(app, argc, argv);
 
     try {
         fxhost::ModuleLoader module(modulePath);
         if (list) {
-            PrintList(module);
+            const std::string text = json ? fxhost::CatalogJson(module.Catalog())
+                                           : fxhost::CatalogText(module.Catalog());
+            std::fputs(text.c_str(), stdout);
             return 0;
         }
-        std::fprintf(stderr, "nothing to do: try --list\n");
-        return 2;
+        if (timelinePath.empty()) throw Usage("no timeline given (or --list)");
+        fxhost::Timeline timeline = fxhost::ReadTimeline(timelinePath, module.Catalog());
+        for (const auto& assignment : overrides) fxhost::ApplyOverride(timeline, assignment, module.Catalog());
+        if (!size.empty()) ParseSize(size, timeline);
+        if (fps > 0) timeline.fps = fps;
+        const int frameCount = timeline.FrameCount();
+        if (frameCount == 0) throw Usage("the timeline has no frames");
+        options.first = 0;
+        options.end = frameCount;
+        if (!range.empty()) ParseRange(range, frameCount, options.first, options.end);
+        if (frame >= 0) {
+            if (frame >= frameCount)
+                throw Usage("--frame " + std::to_string(frame) + ": the timeline has frames 0 to " +
+                            std::to_string(frameCount - 1));
+            options.first = frame;
+            options.end = frame + 1;
+        } else {
+            options.framePath.clear();
+        }
+        options.progress = !quiet;
+
+        if (backendName == "trace") return RunTrace(timeline, module.Catalog(), options);
+#if FX_HOST_GL
+        return fxhost::RunGl(timeline, module.Catalog(), options);
+#else
+        throw Usage("this fxplay was built without the gl back-end; use --backend trace");
+#endif
+    } catch (const Usage& error) {
+        std::fprintf(stderr, "fxplay: %s\n", error.what());
+        return kExitUsage;
+    } catch (const fxhost::TimelineError& error) {
+        std::fprintf(stderr, "fxplay: %s\n", error.what());
+        return kExitError;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "fxplay: %s\n", error.what());
-        return 1;
+        return kExitError;
     }
 }

@@ -7,6 +7,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev libtomlplusplus-dev nlohmann-json3-dev libtinyobjloader-dev
   libmeshoptimizer-dev
+  # fxplay: headless OpenGL (EGL surfaceless, llvmpipe), font, image files, video
+  libegl-dev libgl-dev libopengl-dev libegl-mesa0 libgl1-mesa-dri
+  libfreetype-dev fonts-dejavu-core libstb-dev ffmpeg
 )
 # --windows: the 32-bit Windows cross compiler and Wine to run what it builds
 # (scripts/test-windows.sh); Wine's 32-bit runtime needs the i386 architecture.

@@ -1,0 +1,59 @@
+// Common base of the host's back-ends: the SystemHandler that effects draw
+// through, plus the hooks the run loop drives. The printf-style slots (message,
+// text) are formatted once here; back-ends receive finished text.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "MessageLog.h"
+#include "plugin/SystemHandler.h"
+
+namespace fxhost {
+
+class Backend : public fx::SystemHandler {
+public:
+    // The display that slot 3 reports: width x height, 8-8-8 at shifts 16, 8, 0.
+    Backend(std::uint32_t width, std::uint32_t height);
+
+    std::uint32_t Width() const { return width_; }
+    std::uint32_t Height() const { return height_; }
+
+    // Run-loop hooks. Frame i of the timeline is drawn between BeginFrame and
+    // EndFrame; `time` in seconds.
+    virtual void BeginFrame(int /*index*/, float /*time*/) {}
+    virtual void EndFrame() {}
+    // One operation on an effect instance, before the call: `id` of the
+    // instance, `operation` with its arguments as text.
+    virtual void EffectOperation(const std::string& /*id*/, const std::string& /*operation*/) {}
+    // Which instance runs now, and the time of the frame: messages are
+    // attributed to it.
+    void SetSender(const std::string& id, float time);
+    // Messages seen so far; repeats are counted, not printed.
+    MessageLog& Messages() { return messages_; }
+
+    // Slot 0: formats, converts from Windows-1252 and hands the text to OnMessage.
+    void Message(const char* format, ...) final;
+    // Slot 3.
+    void QueryDisplay(fx::DisplayInfo* info, int reserved) override;
+    // Slot 11: formats and hands the Windows-1252 text to OnDrawText.
+    void DrawText(int x, int y, std::uint32_t color, const char* format, ...) final;
+
+protected:
+    // `text` is UTF-8. By default it goes to the message log (standard error).
+    virtual void OnMessage(const std::string& text);
+    // `text` is Windows-1252, as the module wrote it.
+    virtual void OnDrawText(int x, int y, std::uint32_t color, const std::string& text) = 0;
+
+    const std::string& Sender() const { return sender_; }
+    float SenderTime() const { return senderTime_; }
+
+private:
+    std::uint32_t width_;
+    std::uint32_t height_;
+    std::string sender_;
+    float senderTime_ = 0;
+    MessageLog messages_;
+};
+
+}  // namespace fxhost

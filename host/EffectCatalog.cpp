@@ -1,0 +1,80 @@
+#include "EffectCatalog.h"
+
+#include <cstring>
+#include <nlohmann/json.hpp>
+
+#include "Text.h"
+
+namespace fxhost {
+namespace {
+
+// Descriptor text is NUL-terminated within its field; a module that fills the
+// whole field gets it cut at the field's end, never read past it.
+std::string FieldText(const char* field, std::size_t capacity) {
+    return std::string(field, strnlen(field, capacity));
+}
+
+}  // namespace
+
+bool EffectInfo::HasParameter(const std::string& key) const {
+    for (const auto& parameter : parameters)
+        if (parameter.name == key) return true;
+    return false;
+}
+
+EffectCatalog::EffectCatalog(CountFunction count, GetFunction get) {
+    const std::int32_t total = count();
+    for (std::int32_t index = 0; index < total; ++index) {
+        fx::EffectDescriptor descriptor{};
+        get(index, &descriptor);
+        EffectInfo info;
+        info.name = FieldText(descriptor.name, sizeof descriptor.name);
+        info.factory = descriptor.factory;
+        for (std::uint32_t i = 0; descriptor.parameters != nullptr && i < descriptor.parameterCount;
+             ++i) {
+            const fx::ParameterDescriptor& parameter = descriptor.parameters[i];
+            info.parameters.push_back(
+                {FieldText(parameter.name, sizeof parameter.name),
+                 FieldText(parameter.description, sizeof parameter.description)});
+        }
+        effects_.push_back(std::move(info));
+    }
+}
+
+const EffectInfo* EffectCatalog::Find(const std::string& name) const {
+    for (const auto& effect : effects_)
+        if (effect.name == name) return &effect;
+    return nullptr;
+}
+
+std::string CatalogJson(const EffectCatalog& catalog) {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    int index = 0;
+    for (const auto& effect : catalog.Effects()) {
+        nlohmann::ordered_json parameters = nlohmann::ordered_json::array();
+        // Descriptor text is Windows-1252; JSON wants UTF-8.
+        for (const auto& parameter : effect.parameters)
+            parameters.push_back({{"name", Cp1252ToUtf8(parameter.name)},
+                                  {"description", Cp1252ToUtf8(parameter.description)}});
+        list.push_back({{"index", index++},
+                        {"name", Cp1252ToUtf8(effect.name)},
+                        {"instances", effect.factory != nullptr},
+                        {"parameters", std::move(parameters)}});
+    }
+    return list.dump(2) + "\n";
+}
+
+std::string CatalogText(const EffectCatalog& catalog) {
+    std::string text;
+    int index = 0;
+    for (const auto& effect : catalog.Effects()) {
+        text += Printf("%d %s (%zu parameters)%s\n", index++, effect.name.c_str(),
+                       effect.parameters.size(),
+                       effect.factory != nullptr ? "" : " [no instances in this build]");
+        for (const auto& parameter : effect.parameters)
+            text += Printf("    %-14s %s\n", parameter.name.c_str(), parameter.description.c_str());
+    }
+    return Cp1252ToUtf8(text);
+}
+
+}  // namespace fxhost

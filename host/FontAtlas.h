@@ -1,0 +1,60 @@
+// The host's font: the Windows-1252 characters of one TrueType face,
+// rasterised once by FreeType into an 8-bit coverage texture, and the layout of
+// a line of text into textured quads.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "GlHeaders.h"
+
+namespace fxhost {
+
+// One character on screen: pixel rectangle (y down) and its atlas rectangle
+// (0..1, v down).
+struct GlyphQuad {
+    float x0, y0, x1, y1;
+    float u0, v0, u1, v1;
+};
+
+class FontAtlas {
+public:
+    // Throws std::runtime_error naming the file when the face cannot be read.
+    FontAtlas(const std::string& fontPath, int pixelHeight);
+    ~FontAtlas();
+    FontAtlas(const FontAtlas&) = delete;
+    FontAtlas& operator=(const FontAtlas&) = delete;
+
+    // Appends the quads of `text` (Windows-1252) whose line box starts at the
+    // pixel (x, y): x is the left edge of the first character, y the top of
+    // the line. Characters the face lacks are drawn as '?'.
+    void Layout(const std::string& text, float x, float y, std::vector<GlyphQuad>& quads) const;
+    // Width in pixels of `text` as Layout places it.
+    float Advance(const std::string& text) const;
+
+    GLuint Texture() const { return texture_; }
+    int LineHeight() const { return lineHeight_; }
+
+private:
+    struct Glyph {
+        bool present = false;
+        int width = 0, height = 0;   // bitmap, pixels
+        int left = 0, top = 0;       // bitmap offset from the pen and the baseline
+        int atlasX = 0, atlasY = 0;  // bitmap position in the atlas
+        float advance = 0;           // pixels
+    };
+    const Glyph& GlyphOf(unsigned char byte) const;
+
+    std::array<Glyph, 256> glyphs_{};  // indexed by Windows-1252 byte
+    int ascender_ = 0;
+    int lineHeight_ = 0;
+    int atlasWidth_ = 0, atlasHeight_ = 0;
+    GLuint texture_ = 0;
+};
+
+// DejaVu Sans where Debian installs it.
+std::string DefaultFontPath();
+
+}  // namespace fxhost

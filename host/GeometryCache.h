@@ -1,0 +1,60 @@
+// The shapes registered with the GL back-end: the module's Geometry read in
+// place through its virtual operations and kept in GL buffers, uploaded again
+// when the shape's change flags say so (the host then clears them).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "GlHeaders.h"
+#include "plugin/GeometryInterface.h"
+
+namespace fxhost {
+
+// Texture-coordinate channels a draw can use; layers naming a higher channel
+// read channel 0.
+inline constexpr std::uint32_t kMaxChannels = 4;
+
+// The faces of one material, as a range of the index buffer.
+struct MaterialRange {
+    std::uint32_t material;
+    std::uint32_t firstIndex;
+    std::uint32_t indexCount;
+};
+
+struct CachedGeometry {
+    fx::GeometryInterface* geometry = nullptr;  // null: handle released
+    GLuint vertexArray = 0, vertexBuffer = 0, indexBuffer = 0;
+    std::uint32_t vertexCount = 0;     // as uploaded
+    std::uint32_t channelCount = 0;    // as uploaded, at most kMaxChannels
+    bool suppliedNormals = false;      // which normals were uploaded
+    bool uploaded = false;
+    std::vector<MaterialRange> ranges;  // faces grouped by material, ascending
+    std::uint32_t faceCount = 0;        // faces uploaded (bad faces left out)
+};
+
+class GeometryCache {
+public:
+    GeometryCache() = default;
+    ~GeometryCache();
+    GeometryCache(const GeometryCache&) = delete;
+    GeometryCache& operator=(const GeometryCache&) = delete;
+
+    std::uint32_t Register(fx::GeometryInterface* geometry);
+    void Release(std::uint32_t handle);
+    // The entry of a live handle, brought up to date with the shape: vertices
+    // when VerticesChanged (or another normal set is asked for), faces when
+    // FacesChanged or the vertex count moved. Null for unknown handles.
+    // `problem` receives a note when faces had to be left out.
+    CachedGeometry* Refresh(std::uint32_t handle, bool suppliedNormals, std::string& problem);
+
+private:
+    void UploadVertices(CachedGeometry& entry, bool suppliedNormals);
+    void UploadFaces(CachedGeometry& entry, std::string& problem);
+    std::vector<CachedGeometry> entries_;  // handle h at index h - 1
+    std::vector<float> vertexScratch_;
+    std::vector<std::uint32_t> indexScratch_;
+};
+
+}  // namespace fxhost

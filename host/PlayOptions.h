@@ -1,0 +1,19 @@
+// What a run of fxplay is asked to produce.
+#pragma once
+
+#include <string>
+
+namespace fxhost {
+
+struct PlayOptions {
+    int first = 0;            // first frame written (earlier ones are drawn, not written)
+    int end = 0;              // one past the last frame drawn
+    std::string framesDir;    // PNG per frame, frame_NNNNN.png; empty: none
+    std::string videoPath;    // H.264 MP4; empty: none
+    std::string sheetPath;    // contact sheet PNG; empty: none
+    std::string framePath;    // the single frame of --frame; empty: none
+    std::string fontPath;     // TrueType face for text
+    bool progress = true;     // progress on standard error
+};
+
+}  // namespace fxhost

@@ -1,0 +1,144 @@
+#include "Runner.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "Text.h"
+#include "plugin/Engine.h"
+
+namespace fxhost {
+
+struct Runner::Instance {
+    const InstanceSpec* spec;
+    fx::Effect* effect;
+};
+
+Runner::Runner(const Timeline& timeline, const EffectCatalog& catalog, Backend& backend)
+    : timeline_(timeline), catalog_(catalog), backend_(backend) {
+    for (const auto& key : timeline_.keys)
+        if (std::find(keyCodes_.begin(), keyCodes_.end(), key.virtualKey) == keyCodes_.end())
+            keyCodes_.push_back(key.virtualKey);
+}
+
+Runner::~Runner() { Finish(); }
+
+void Runner::Call(const Instance& instance, const std::string& operation) {
+    backend_.EffectOperation(instance.spec->id, operation);
+}
+
+void Runner::Start() {
+    instances_.reserve(timeline_.instances.size());
+    for (const auto& spec : timeline_.instances) {
+        const EffectInfo* info = catalog_.Find(Utf8ToCp1252(spec.effect));
+        fx::Effect* effect = info != nullptr && info->factory != nullptr ? info->factory() : nullptr;
+        if (effect == nullptr) {
+            // Nothing was initialised yet: destruction alone ends the others.
+            for (auto it = instances_.rbegin(); it != instances_.rend(); ++it) delete it->effect;
+            instances_.clear();
+            throw RunError(timeline_.source + ":" + std::to_string(spec.line) +
+                           ": the module could not create an instance of " + spec.effect);
+        }
+        instances_.push_back({&spec, effect});
+        backend_.EffectOperation(spec.id, "create " + spec.effect);
+    }
+    started_ = true;
+
+    const auto address = [&](const std::string& id) -> fx::Effect* {
+        for (const auto& instance : instances_)
+            if (instance.spec->id == id) return instance.effect;
+        return nullptr;
+    };
+    for (const auto& instance : instances_) {
+        const InstanceSpec& spec = *instance.spec;
+        backend_.SetSender(spec.id, static_cast<float>(timeline_.start));
+        Call(instance, "SetParameter(SystemHandler, host)");
+        instance.effect->SetParameter("SystemHandler", {{}, static_cast<fx::SystemHandler*>(&backend_)});
+        const auto setText = [&](const std::string& key, const std::string& text) {
+            Call(instance, "SetParameter(" + key + ", \"" + text + "\")");
+            instance.effect->SetParameter(Utf8ToCp1252(key).c_str(), {Utf8ToCp1252(text), nullptr});
+        };
+        setText("TStart", Printf("%.9g", static_cast<double>(spec.tStart)));
+        setText("TEnd", Printf("%.9g", static_cast<double>(spec.tEnd)));
+        setText("Priority", Printf("%.9g", static_cast<double>(spec.priority)));
+        for (const auto& parameter : spec.parameters) {
+            if (!parameter.object) {
+                setText(parameter.key, parameter.text);
+                continue;
+            }
+            for (const auto& id : parameter.references) {
+                Call(instance, "SetParameter(" + parameter.key + ", " + id + ")");
+                instance.effect->SetParameter(parameter.key.c_str(), {{}, address(id)});
+            }
+        }
+    }
+    for (const auto& instance : instances_) {
+        backend_.SetSender(instance.spec->id, static_cast<float>(timeline_.start));
+        Call(instance, "Init");
+        instance.effect->Init(&backend_);
+    }
+    for (const auto& instance : instances_) {
+        backend_.SetSender(instance.spec->id, static_cast<float>(timeline_.start));
+        Call(instance, "Prepare");
+        instance.effect->Prepare(&backend_);
+    }
+    order_.resize(instances_.size());
+    for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = i;
+    std::stable_sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) {
+        return instances_[a].spec->priority < instances_[b].spec->priority;
+    });
+}
+
+void Runner::SetKeys(float time) {
+    for (const int code : keyCodes_) {
+        bool down = false;
+        for (const auto& key : timeline_.keys)
+            down = down || (key.virtualKey == code && key.from <= time && time < key.to);
+        VorlamSetKeyState(code, down ? 1 : 0);
+    }
+}
+
+std::vector<std::string> Runner::RenderOrder(float time) const {
+    std::vector<std::string> ids;
+    for (const std::size_t i : order_) {
+        const InstanceSpec& spec = *instances_[i].spec;
+        if (spec.tStart <= time && time < spec.tEnd) ids.push_back(spec.id);
+    }
+    return ids;
+}
+
+void Runner::RenderFrame(int index) {
+    const auto time = static_cast<float>(timeline_.FrameTime(index));
+    SetKeys(time);
+    backend_.BeginFrame(index, time);
+    for (const std::size_t i : order_) {
+        const Instance& instance = instances_[i];
+        const InstanceSpec& spec = *instance.spec;
+        if (!(spec.tStart <= time && time < spec.tEnd)) continue;
+        const float phase = (time - spec.tStart) / (spec.tEnd - spec.tStart);
+        backend_.SetSender(spec.id, time);
+        Call(instance, "Render(" + Fixed4(time) + ", " + Fixed4(phase) + ")");
+        const auto begin = std::chrono::steady_clock::now();
+        instance.effect->Render(&backend_, time, phase);
+        renderSeconds_ +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    }
+    backend_.EndFrame();
+}
+
+void Runner::Finish() {
+    if (!started_) return;
+    started_ = false;
+    for (auto it = instances_.rbegin(); it != instances_.rend(); ++it) {
+        backend_.SetSender(it->spec->id, static_cast<float>(timeline_.end));
+        Call(*it, "Close");
+        it->effect->Close(&backend_);
+    }
+    for (auto it = instances_.rbegin(); it != instances_.rend(); ++it) {
+        Call(*it, "destroy");
+        delete it->effect;  // the virtual destructor returns the memory to the module
+    }
+    instances_.clear();
+    for (const int code : keyCodes_) VorlamSetKeyState(code, 0);
+}
+
+}  // namespace fxhost

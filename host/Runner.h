@@ -1,0 +1,67 @@
+// The run loop: drives every instance of a timeline through the module's
+// calling order, frame by frame, on one back-end.
+//
+//   Start:  create every instance (timeline order); then for each, in timeline
+//           order, "SystemHandler", TStart, TEnd, Priority and its parameters;
+//           then Init for all, then Prepare for all.
+//   Frame i at t = start + i / fps: the scripted keys are set for t; every
+//           instance with TStart <= t < TEnd renders, in ascending Priority
+//           (timeline order among equals), with phase = (t - TStart) / (TEnd - TStart).
+//   Finish: Close for all in reverse timeline order, then destruction of all in
+//           reverse order (a CamReader's Close still reaches its clients).
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Backend.h"
+#include "EffectCatalog.h"
+#include "Timeline.h"
+
+namespace fxhost {
+
+class RunError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class Runner {
+public:
+    // The timeline, catalog and back-end must outlive the runner.
+    Runner(const Timeline& timeline, const EffectCatalog& catalog, Backend& backend);
+    ~Runner();
+    Runner(const Runner&) = delete;
+    Runner& operator=(const Runner&) = delete;
+
+    // Throws RunError when the module cannot create an instance; the instances
+    // made so far are then destroyed.
+    void Start();
+    // Frame `index` of the timeline (any order; effects keep their own state).
+    void RenderFrame(int index);
+    // Closes and destroys every instance; also done by the destructor.
+    void Finish();
+
+    // Seconds spent inside the effects' Render operations so far, host calls
+    // they made included.
+    double RenderSeconds() const { return renderSeconds_; }
+    // The instances' ids in the order they render at `time`.
+    std::vector<std::string> RenderOrder(float time) const;
+
+private:
+    struct Instance;
+    void Call(const Instance& instance, const std::string& operation);
+    void SetKeys(float time);
+
+    const Timeline& timeline_;
+    const EffectCatalog& catalog_;
+    Backend& backend_;
+    std::vector<Instance> instances_;  // timeline order
+    std::vector<std::size_t> order_;   // indices into instances_, by Priority
+    std::vector<int> keyCodes_;        // every scripted key, once
+    bool started_ = false;
+    double renderSeconds_ = 0;
+};
+
+}  // namespace fxhost

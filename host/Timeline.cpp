@@ -1,0 +1,324 @@
+#include "Timeline.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <toml++/toml.h>
+
+#include "Text.h"
+
+namespace fxhost {
+namespace {
+
+// Keys of an [[effect]] table that are the host's, not parameters.
+constexpr const char* kIdKey = "id";
+constexpr const char* kEffectKey = "effect";
+
+// Parameters the host sets itself; a timeline may not.
+constexpr const char* kHostParameter = "SystemHandler";
+
+// Largest display side the host accepts, in pixels.
+constexpr std::int64_t kMaxSide = 8192;
+
+struct Refusal {
+    const std::string& source;
+
+    [[noreturn]] void At(int line, const std::string& reason) const {
+        throw TimelineError(source + ":" + std::to_string(line) + ": " + reason);
+    }
+    [[noreturn]] void At(const toml::node& node, const std::string& reason) const {
+        At(static_cast<int>(node.source().begin.line), reason);
+    }
+};
+
+int LineOf(const toml::node& node) { return static_cast<int>(node.source().begin.line); }
+
+double Number(const Refusal& refuse, const toml::node& node, const std::string& what) {
+    if (const auto* value = node.as_floating_point()) {
+        if (!std::isfinite(value->get())) refuse.At(node, what + " must be a finite number");
+        return value->get();
+    }
+    if (const auto* value = node.as_integer()) return static_cast<double>(value->get());
+    refuse.At(node, what + " must be a number");
+}
+
+std::string String(const Refusal& refuse, const toml::node& node, const std::string& what) {
+    if (const auto* value = node.as_string()) return value->get();
+    refuse.At(node, what + " must be a text in quotes");
+}
+
+// Text of a plain parameter, as the module reads it: numbers in a form that
+// "%f" scans back to the same float.
+std::string ParameterText(const Refusal& refuse, const toml::node& node, const std::string& key) {
+    if (const auto* value = node.as_string()) return value->get();
+    if (const auto* value = node.as_boolean()) return value->get() ? "true" : "false";
+    if (const auto* value = node.as_integer()) return std::to_string(value->get());
+    if (const auto* value = node.as_floating_point()) {
+        if (!std::isfinite(value->get())) refuse.At(node, key + " must be a finite number");
+        return Printf("%.9g", value->get());
+    }
+    refuse.At(node, key + " must be a number, true / false or a text");
+}
+
+std::vector<std::string> References(const Refusal& refuse, const toml::node& node,
+                                    const std::string& key) {
+    std::vector<std::string> ids;
+    if (const auto* array = node.as_array()) {
+        if (key != "Client") refuse.At(node, key + " names one instance, not a list");
+        for (const auto& element : *array) ids.push_back(String(refuse, element, key + " entries"));
+    } else {
+        ids.push_back(String(refuse, node, key + " (the id of another instance)"));
+    }
+    return ids;
+}
+
+void ReadDisplay(const Refusal& refuse, const toml::table& table, Timeline& timeline) {
+    for (const auto& [name, node] : table) {
+        const std::string key(name.str());
+        if (key == "width" || key == "height") {
+            const auto* value = node.as_integer();
+            if (value == nullptr || value->get() < 1 || value->get() > kMaxSide)
+                refuse.At(node, key + " must be a whole number from 1 to " + std::to_string(kMaxSide));
+            (key == "width" ? timeline.width : timeline.height) =
+                static_cast<std::uint32_t>(value->get());
+        } else if (key == "fps") {
+            timeline.fps = Number(refuse, node, "fps");
+            if (!(timeline.fps > 0 && timeline.fps <= 1000)) refuse.At(node, "fps must be above 0 and at most 1000");
+        } else if (key == "start") {
+            timeline.start = Number(refuse, node, "start");
+        } else if (key == "end") {
+            timeline.end = Number(refuse, node, "end");
+        } else {
+            refuse.At(node, "unknown key '" + key + "' in [timeline] (width, height, fps, start, end)");
+        }
+    }
+    if (!(timeline.end > timeline.start)) refuse.At(table, "end must be later than start");
+}
+
+InstanceSpec ReadInstance(const Refusal& refuse, const toml::table& table, const Timeline& timeline,
+                          const EffectCatalog& catalog) {
+    InstanceSpec instance;
+    instance.line = LineOf(table);
+    instance.tStart = static_cast<float>(timeline.start);
+    instance.tEnd = static_cast<float>(timeline.end);
+    const toml::node* effectNode = table.get(kEffectKey);
+    const toml::node* idNode = table.get(kIdKey);
+    if (idNode == nullptr) refuse.At(table, "[[effect]] without an id");
+    instance.id = String(refuse, *idNode, "id");
+    if (instance.id.empty() || instance.id.find_first_of(" .,=") != std::string::npos)
+        refuse.At(*idNode, "id must be a non-empty name without blanks, dots, commas or '='");
+    if (effectNode == nullptr) refuse.At(table, "[[effect]] '" + instance.id + "' names no effect");
+    instance.effect = String(refuse, *effectNode, "effect");
+    const EffectInfo* info = catalog.Find(Utf8ToCp1252(instance.effect));
+    if (info == nullptr) refuse.At(*effectNode, "unknown effect '" + instance.effect + "'");
+    if (info->factory == nullptr)
+        refuse.At(*effectNode, "the module offers no instances of '" + instance.effect + "'");
+
+    for (const auto& [name, node] : table) {
+        const std::string key(name.str());
+        if (key == kIdKey || key == kEffectKey) continue;
+        const int line = static_cast<int>(name.source().begin.line);
+        if (key == "TStart") {
+            instance.tStart = static_cast<float>(Number(refuse, node, key));
+        } else if (key == "TEnd") {
+            instance.tEnd = static_cast<float>(Number(refuse, node, key));
+        } else if (key == "Priority") {
+            instance.priority = static_cast<float>(Number(refuse, node, key));
+        } else if (key == kHostParameter) {
+            refuse.At(line, "SystemHandler is set by the host, not by the timeline");
+        } else if (key == "Camera") {
+            refuse.At(line, "Camera is handed over by a CamReader: list this id in its Client");
+        } else if (IsObjectParameter(key) && info->HasParameter(key)) {
+            instance.parameters.push_back({key, {}, References(refuse, node, key), true, line});
+        } else if (info->HasParameter(Utf8ToCp1252(key))) {
+            instance.parameters.push_back({key, ParameterText(refuse, node, key), {}, false, line});
+        } else {
+            refuse.At(line, "effect " + instance.effect + " has no parameter '" + key + "'");
+        }
+    }
+    if (!(instance.tEnd > instance.tStart))
+        refuse.At(table, "'" + instance.id + "': TEnd must be later than TStart");
+    return instance;
+}
+
+KeyScript ReadKey(const Refusal& refuse, const toml::table& table) {
+    KeyScript key;
+    key.line = LineOf(table);
+    bool haveFrom = false, haveTo = false;
+    for (const auto& [name, node] : table) {
+        const std::string field(name.str());
+        if (field == "key") {
+            key.name = String(refuse, node, "key");
+            key.virtualKey = VirtualKeyCode(key.name);
+            if (key.virtualKey == 0) refuse.At(node, "unknown key name '" + key.name + "'");
+        } else if (field == "from") {
+            key.from = static_cast<float>(Number(refuse, node, "from"));
+            haveFrom = true;
+        } else if (field == "to") {
+            key.to = static_cast<float>(Number(refuse, node, "to"));
+            haveTo = true;
+        } else {
+            refuse.At(node, "unknown field '" + field + "' in [[key]] (key, from, to)");
+        }
+    }
+    if (key.virtualKey == 0 || !haveFrom || !haveTo) refuse.At(table, "[[key]] needs key, from and to");
+    if (!(key.to > key.from)) refuse.At(table, "[[key]] '" + key.name + "': to must be later than from");
+    return key;
+}
+
+void CheckReferences(const Refusal& refuse, const Timeline& timeline) {
+    for (const auto& instance : timeline.instances)
+        for (const auto& parameter : instance.parameters)
+            for (const auto& id : parameter.references)
+                if (timeline.Find(id) == nullptr)
+                    refuse.At(parameter.line, parameter.key + " names unknown id '" + id + "'");
+}
+
+}  // namespace
+
+int Timeline::FrameCount() const {
+    // The last frame lies before `end`; a time exactly on `end` is not drawn.
+    const double frames = std::ceil((end - start) * fps - 1e-9);
+    return frames > 0 ? static_cast<int>(std::min(frames, 1e8)) : 0;
+}
+
+double Timeline::FrameTime(int index) const { return start + index / fps; }
+
+const InstanceSpec* Timeline::Find(const std::string& id) const {
+    for (const auto& instance : instances)
+        if (instance.id == id) return &instance;
+    return nullptr;
+}
+
+bool IsObjectParameter(const std::string& key) {
+    return key == "Client" || key == "CamReader";
+}
+
+int VirtualKeyCode(const std::string& name) {
+    struct Named {
+        const char* name;
+        int code;
+    };
+    static constexpr Named kNamed[] = {
+        {"Up", 0x26},     {"Down", 0x28},     {"Left", 0x25},  {"Right", 0x27},
+        {"PageUp", 0x21}, {"PageDown", 0x22}, {"Space", 0x20}, {"Enter", 0x0D},
+        {"Escape", 0x1B},
+    };
+    for (const auto& named : kNamed)
+        if (name == named.name) return named.code;
+    if (name.size() == 1) {
+        const char c = name[0];
+        if (c >= 'A' && c <= 'Z') return c;  // virtual-key codes of letters are their capitals
+        if (c >= 'a' && c <= 'z') return c - 'a' + 'A';
+        if (c >= '0' && c <= '9') return c;
+    }
+    return 0;
+}
+
+Timeline ParseTimeline(std::string_view text, const std::string& source,
+                       const EffectCatalog& catalog) {
+    const Refusal refuse{source};
+    toml::table document;
+    try {
+        document = toml::parse(text, source);
+    } catch (const toml::parse_error& error) {
+        refuse.At(static_cast<int>(error.source().begin.line), std::string(error.description()));
+    }
+    Timeline timeline;
+    timeline.source = source;
+    if (const toml::node* display = document.get("timeline")) {
+        if (!display->is_table()) refuse.At(*display, "timeline must be a table: [timeline]");
+        ReadDisplay(refuse, *display->as_table(), timeline);
+    }
+    std::set<std::string> ids;
+    for (const auto& [name, node] : document) {
+        const std::string key(name.str());
+        if (key == "timeline") continue;
+        if (key != "effect" && key != "key")
+            refuse.At(node, "unknown table '" + key + "' (timeline, effect, key)");
+        const toml::array* array = node.as_array();
+        if (array == nullptr) refuse.At(node, key + " must be written [[" + key + "]]");
+        for (const auto& element : *array) {
+            const toml::table* table = element.as_table();
+            if (table == nullptr) refuse.At(element, key + " must be written [[" + key + "]]");
+            if (key == "key") {
+                timeline.keys.push_back(ReadKey(refuse, *table));
+                continue;
+            }
+            InstanceSpec instance = ReadInstance(refuse, *table, timeline, catalog);
+            if (!ids.insert(instance.id).second)
+                refuse.At(instance.line, "id '" + instance.id + "' is used twice");
+            timeline.instances.push_back(std::move(instance));
+        }
+    }
+    // toml++ walks tables in key order; the run follows the file.
+    std::stable_sort(timeline.instances.begin(), timeline.instances.end(),
+                     [](const auto& a, const auto& b) { return a.line < b.line; });
+    for (auto& instance : timeline.instances)
+        std::stable_sort(instance.parameters.begin(), instance.parameters.end(),
+                         [](const auto& a, const auto& b) { return a.line < b.line; });
+    CheckReferences(refuse, timeline);
+    if (timeline.instances.empty()) refuse.At(1, "the timeline has no [[effect]]");
+    return timeline;
+}
+
+Timeline ReadTimeline(const std::string& path, const EffectCatalog& catalog) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) throw TimelineError(path + ": cannot open the timeline file");
+    std::ostringstream text;
+    text << file.rdbuf();
+    return ParseTimeline(text.str(), path, catalog);
+}
+
+void ApplyOverride(Timeline& timeline, const std::string& assignment, const EffectCatalog& catalog) {
+    const auto refuse = [&](const std::string& reason) -> void {
+        throw TimelineError("--set " + assignment + ": " + reason);
+    };
+    const std::size_t dot = assignment.find('.');
+    const std::size_t equals = assignment.find('=');
+    if (dot == std::string::npos || equals == std::string::npos || equals < dot)
+        refuse("expected ID.KEY=VALUE");
+    const std::string id = assignment.substr(0, dot);
+    const std::string key = assignment.substr(dot + 1, equals - dot - 1);
+    const std::string value = assignment.substr(equals + 1);
+    InstanceSpec* instance = nullptr;
+    for (auto& candidate : timeline.instances)
+        if (candidate.id == id) instance = &candidate;
+    if (instance == nullptr) refuse("no instance with id '" + id + "'");
+    const EffectInfo* info = catalog.Find(Utf8ToCp1252(instance->effect));
+    if (info == nullptr || !info->HasParameter(Utf8ToCp1252(key)))
+        refuse("effect " + instance->effect + " has no parameter '" + key + "'");
+    if (key == "Camera") refuse("Camera is handed over by a CamReader: list this id in its Client");
+
+    if (key == "TStart" || key == "TEnd" || key == "Priority") {
+        char* end = nullptr;
+        const float number = std::strtof(value.c_str(), &end);
+        if (end == value.c_str() || *end != '\0' || !std::isfinite(number)) refuse("not a number");
+        (key == "TStart" ? instance->tStart : key == "TEnd" ? instance->tEnd : instance->priority) =
+            number;
+        if (!(instance->tEnd > instance->tStart)) refuse("TEnd must be later than TStart");
+        return;
+    }
+    ParameterSetting setting{key, value, {}, IsObjectParameter(key), 0};
+    if (setting.object) {
+        setting.text.clear();
+        std::stringstream list(value);
+        for (std::string ref; std::getline(list, ref, ',');) {
+            if (timeline.Find(ref) == nullptr) refuse("unknown id '" + ref + "'");
+            setting.references.push_back(ref);
+        }
+        if (setting.references.size() != 1 && key != "Client") refuse(key + " names one instance");
+    }
+    for (auto& parameter : instance->parameters)
+        if (parameter.key == key) {
+            setting.line = parameter.line;
+            parameter = setting;
+            return;
+        }
+    instance->parameters.push_back(setting);
+}
+
+}  // namespace fxhost

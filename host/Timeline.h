@@ -1,0 +1,85 @@
+// The timeline: what a run shows. Read from a TOML file; every value is checked
+// against the module's catalog before anything runs, and a refusal names the
+// file and line.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "EffectCatalog.h"
+
+namespace fxhost {
+
+// A refused timeline; what() reads "file:line: reason".
+class TimelineError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One parameter as the host hands it over.
+struct ParameterSetting {
+    std::string key;
+    std::string text;                     // UTF-8; numbers already as text
+    std::vector<std::string> references;  // object keys: ids of other instances, in order
+    bool object = false;
+    int line = 0;
+};
+
+struct InstanceSpec {
+    std::string id;      // unique within the timeline
+    std::string effect;  // descriptor name
+    float tStart = 0;    // seconds
+    float tEnd = 0;      // seconds, > tStart
+    float priority = 0;  // lower runs first within a frame
+    std::vector<ParameterSetting> parameters;  // in file order, without the three above
+    int line = 0;
+};
+
+// A debug key held down from `from` (inclusive) to `to` (exclusive), seconds.
+struct KeyScript {
+    std::string name;
+    int virtualKey = 0;
+    float from = 0;
+    float to = 0;
+    int line = 0;
+};
+
+struct Timeline {
+    std::string source;  // file name, for messages
+    std::uint32_t width = 640;
+    std::uint32_t height = 480;
+    double fps = 25;
+    double start = 0;  // seconds
+    double end = 10;   // seconds, > start
+    std::vector<InstanceSpec> instances;
+    std::vector<KeyScript> keys;
+
+    // Frames of the whole run: those with start + i / fps < end.
+    int FrameCount() const;
+    // start + index / fps, in seconds.
+    double FrameTime(int index) const;
+    // The instance with `id`, or null.
+    const InstanceSpec* Find(const std::string& id) const;
+};
+
+// Parameters whose value is another instance: given as an id, or for "Client"
+// a list of ids, and handed over as that instance's address. ("Camera" is not
+// among them: its value is a camera record, which only a CamReader hands over.)
+bool IsObjectParameter(const std::string& key);
+
+// Virtual-key code of a key name ("Z", "Up", "PageDown", ...), or 0.
+int VirtualKeyCode(const std::string& name);
+
+Timeline ReadTimeline(const std::string& path, const EffectCatalog& catalog);
+Timeline ParseTimeline(std::string_view text, const std::string& source,
+                       const EffectCatalog& catalog);
+
+// Applies "ID.KEY=VALUE" to a read timeline (command line --set): sets or
+// replaces that parameter. Numbers, booleans and texts are taken as text; for
+// object keys VALUE is a comma-separated list of ids.
+void ApplyOverride(Timeline& timeline, const std::string& assignment, const EffectCatalog& catalog);
+
+}  // namespace fxhost

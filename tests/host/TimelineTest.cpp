@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include "HostTestSupport.h"
+
+namespace fxhost::test {
+namespace {
+
+TEST(Timeline, ReadsDisplayInstancesParametersReferencesAndKeys) {
+    const Timeline timeline = ParseTestTimeline(R"(
+[timeline]
+width = 320
+height = 200
+fps = 10
+start = 1.0
+end = 3.0
+
+[[effect]]
+id = "a"
+effect = "Probe"
+Priority = 2
+Name = "first"
+Client = ["b", "a"]
+
+[[effect]]
+id = "b"
+effect = "Clear"
+TStart = 1.5
+TEnd = 2
+Red = 0.25
+Screen = true
+Green = 1
+
+[[key]]
+key = "z"
+from = 1.2
+to = 1.4
+)");
+    EXPECT_EQ(timeline.width, 320u);
+    EXPECT_EQ(timeline.height, 200u);
+    EXPECT_EQ(timeline.FrameCount(), 20);
+    EXPECT_DOUBLE_EQ(timeline.FrameTime(5), 1.5);
+    ASSERT_EQ(timeline.instances.size(), 2u);
+    const InstanceSpec& a = timeline.instances[0];
+    EXPECT_EQ(a.id, "a");
+    EXPECT_FLOAT_EQ(a.tStart, 1.0f);  // the timeline's interval when none is given
+    EXPECT_FLOAT_EQ(a.tEnd, 3.0f);
+    EXPECT_FLOAT_EQ(a.priority, 2.0f);
+    ASSERT_EQ(a.parameters.size(), 2u);
+    EXPECT_EQ(a.parameters[1].key, "Client");
+    EXPECT_TRUE(a.parameters[1].object);
+    EXPECT_EQ(a.parameters[1].references, (std::vector<std::string>{"b", "a"}));
+    const InstanceSpec& b = timeline.instances[1];
+    EXPECT_FLOAT_EQ(b.tStart, 1.5f);
+    // Parameters keep the file's order; numbers and booleans become text.
+    ASSERT_EQ(b.parameters.size(), 3u);
+    EXPECT_EQ(b.parameters[0].key, "Red");
+    EXPECT_EQ(b.parameters[0].text, "0.25");
+    EXPECT_EQ(b.parameters[1].text, "true");
+    EXPECT_EQ(b.parameters[2].text, "1");
+    ASSERT_EQ(timeline.keys.size(), 1u);
+    EXPECT_EQ(timeline.keys[0].virtualKey, 0x5A);
+}
+
+struct Refusal {
+    const char* name;
+    const char* text;
+    const char* message;  // expected within what()
+};
+
+class TimelineRefusal : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(TimelineRefusal, NamesFileLineAndReason) {
+    try {
+        ParseTestTimeline(GetParam().text);
+        FAIL() << "accepted";
+    } catch (const TimelineError& error) {
+        EXPECT_NE(std::string(error.what()).find(GetParam().message), std::string::npos) << error.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TimelineRefusal,
+    ::testing::Values(
+        Refusal{"UnknownEffect", "[[effect]]\nid = \"a\"\neffect = \"Fog\"\n", "test.toml:3: unknown effect 'Fog'"},
+        Refusal{"UnknownId", "[[effect]]\nid = \"a\"\neffect = \"Probe\"\nClient = [\"nobody\"]\n",
+                "test.toml:4: Client names unknown id 'nobody'"},
+        Refusal{"UnknownParameter", "[[effect]]\nid = \"a\"\neffect = \"Clear\"\nred = 1\n",
+                "test.toml:4: effect Clear has no parameter 'red'"},
+        Refusal{"MalformedNumber", "[[effect]]\nid = \"a\"\neffect = \"Clear\"\nTStart = \"soon\"\n",
+                "test.toml:4: TStart must be a number"},
+        Refusal{"ListForPlainParameter", "[[effect]]\nid = \"a\"\neffect = \"Clear\"\nRed = [1]\n",
+                "test.toml:4: Red must be a number"},
+        Refusal{"EmptyInterval", "[[effect]]\nid = \"a\"\neffect = \"Clear\"\nTStart = 2\nTEnd = 2\n",
+                "test.toml:1: 'a': TEnd must be later than TStart"},
+        Refusal{"DuplicateId", "[[effect]]\nid = \"a\"\neffect = \"Clear\"\n[[effect]]\nid = \"a\"\neffect = \"Clear\"\n",
+                "test.toml:4: id 'a' is used twice"},
+        Refusal{"Syntax", "[[effect]]\nid = \"a\"\neffect = Clear\n", "test.toml:3:"},
+        Refusal{"BadKeyName", "[[effect]]\nid = \"a\"\neffect = \"Clear\"\n[[key]]\nkey = \"F13\"\nfrom = 0\nto = 1\n",
+                "test.toml:5: unknown key name 'F13'"},
+        Refusal{"HostParameter", "[[effect]]\nid = \"a\"\neffect = \"Blur\"\nSystemHandler = \"x\"\n",
+                "test.toml:4: SystemHandler is set by the host"},
+        Refusal{"BadDisplay", "[timeline]\nwidth = 0\n", "test.toml:2: width must be a whole number"},
+        Refusal{"NoEffects", "[timeline]\nfps = 25\n", "the timeline has no [[effect]]"},
+        Refusal{"UnknownTable", "[effects]\n", "test.toml:1: unknown table 'effects'"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST(Timeline, MissingFileIsRefusedByName) {
+    try {
+        ReadTimeline("/nonexistent/show.toml", TestCatalog());
+        FAIL() << "accepted";
+    } catch (const TimelineError& error) {
+        EXPECT_STREQ(error.what(), "/nonexistent/show.toml: cannot open the timeline file");
+    }
+}
+
+TEST(Timeline, OverridesReplaceOrAddParametersAndRefuseUnknownOnes) {
+    Timeline timeline = ParseTestTimeline(
+        "[[effect]]\nid = \"c\"\neffect = \"Clear\"\nRed = 1\n[[effect]]\nid = \"p\"\neffect = \"Probe\"\n");
+    ApplyOverride(timeline, "c.Red=0.5", TestCatalog());
+    ApplyOverride(timeline, "c.Blue=1", TestCatalog());
+    ApplyOverride(timeline, "p.Client=c,p", TestCatalog());
+    ApplyOverride(timeline, "c.TEnd=4", TestCatalog());
+    const InstanceSpec& clear = timeline.instances[0];
+    ASSERT_EQ(clear.parameters.size(), 2u);
+    EXPECT_EQ(clear.parameters[0].text, "0.5");
+    EXPECT_EQ(clear.parameters[1].key, "Blue");
+    EXPECT_FLOAT_EQ(clear.tEnd, 4.0f);
+    EXPECT_EQ(timeline.instances[1].parameters[0].references, (std::vector<std::string>{"c", "p"}));
+    EXPECT_THROW(ApplyOverride(timeline, "c.Fog=1", TestCatalog()), TimelineError);
+    EXPECT_THROW(ApplyOverride(timeline, "x.Red=1", TestCatalog()), TimelineError);
+    EXPECT_THROW(ApplyOverride(timeline, "p.Client=nobody", TestCatalog()), TimelineError);
+    EXPECT_THROW(ApplyOverride(timeline, "c.TEnd=-1", TestCatalog()), TimelineError);
+    EXPECT_THROW(ApplyOverride(timeline, "nodot", TestCatalog()), TimelineError);
+}
+
+}  // namespace
+}  // namespace fxhost::test
