@@ -129,6 +129,18 @@ check "the engine's results under Wine are bit for bit the native ones" \
   same_output engine "$root/tests/win32" "$native/bin/fx_engine_probe" EngineProbe.cpp -- \
   "$win/bin/fx_engine_probe.exe" EngineProbe.cpp
 
+# The trace of a timeline with every effect: the same host calls, with the same
+# arguments, in the same order. Its camera path comes from fxcam, the viewer's
+# mesh file is the repository's.
+run=$out/every-effect
+mkdir -p "$run/dat"
+cp tests/win32/every-effect.toml "$run/"
+cp dat/cara.imh "$run/dat/cara.imh"
+"$native/bin/fxcam" make tools/examples/orbit.toml "$run/orbit.cam" >/dev/null
+check "fxplay.exe's trace of every effect under Wine is the native trace" \
+  same_output trace "$run" "$native/bin/fxplay" --backend trace every-effect.toml -- \
+  "$win/bin/fxplay.exe" --backend trace every-effect.toml
+echo "  $(wc -l <"$out/trace.native") trace lines compared"
 wineserver -w
 
 echo "windows: $passed passed, $failed failed"
