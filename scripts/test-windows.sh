@@ -106,8 +106,8 @@ check "Vorlam.dll exports nine operations by ordinal alone and four by name" eng
 export WINEPREFIX=$root/build/wine WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 if [[ ! -f $WINEPREFIX/system.reg ]]; then
   start=$(date +%s)
-  wineboot --init >/dev/null 2>&1
-  wineserver -w
+  timeout 300 wineboot --init >/dev/null 2>&1
+  timeout 60 wineserver -w
   echo "  Wine prefix created in $(($(date +%s) - start)) s"
 fi
 out=$root/build/win32/compare
@@ -120,7 +120,7 @@ same_output() {
   while [[ $1 != -- ]]; do native_command+=("$1"); shift; done
   shift
   (cd "$dir" && "${native_command[@]}") >"$out/$name.native" || { echo "  native run failed"; return 1; }
-  (cd "$dir" && wine "$@") >"$out/$name.windows" || { echo "  Windows run failed"; return 1; }
+  (cd "$dir" && timeout 120 wine "$@") >"$out/$name.windows" || { echo "  Windows run failed"; return 1; }
   cmp "$out/$name.native" "$out/$name.windows"
 }
 check "fxplay.exe --list under Wine prints the native table" \
@@ -131,17 +131,18 @@ check "the engine's results under Wine are bit for bit the native ones" \
 
 # The trace of a timeline with every effect: the same host calls, with the same
 # arguments, in the same order. Its camera path comes from fxcam, the viewer's
-# mesh file is the repository's.
+# mesh file and textures are the repository's. Wine runs are bounded, so a
+# stuck program fails its check instead of hanging the test command.
 run=$out/every-effect
 mkdir -p "$run/dat"
 cp tests/win32/every-effect.toml "$run/"
-cp dat/cara.imh "$run/dat/cara.imh"
+cp dat/cara.imh dat/*.tga "$run/dat/"
 "$native/bin/fxcam" make tools/examples/orbit.toml "$run/orbit.cam" >/dev/null
 check "fxplay.exe's trace of every effect under Wine is the native trace" \
   same_output trace "$run" "$native/bin/fxplay" --backend trace every-effect.toml -- \
   "$win/bin/fxplay.exe" --backend trace every-effect.toml
 echo "  $(wc -l <"$out/trace.native") trace lines compared"
-wineserver -w
+timeout 60 wineserver -w || wineserver -k
 
 echo "windows: $passed passed, $failed failed"
 ((failed == 0))
