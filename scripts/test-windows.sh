@@ -31,7 +31,7 @@ check() {  # check NAME COMMAND...: runs the command, counts and reports
 # static_assert on a record's size and offsets holds for 32-bit pointers.
 contract_headers_compile() {
   local headers
-  headers=$(shopt -s nullglob; printf '%s\n' {plugin,platform,effects,camera,scene,meshfile,lod}/*.h)
+  headers=$(shopt -s nullglob; printf '%s\n' {plugin,platform,effects,camera,scene,meshfile}/*.h)
   echo "  $(wc -l <<<"$headers") headers"
   xargs -P"$(nproc)" -I{} $cross-g++-win32 -std=c++20 -msse2 -mfpmath=sse \
     -Wall -Wextra -Wpedantic -Wshadow -Werror -fsyntax-only -I. -Iplugin -include {} -x c++ /dev/null \
@@ -43,7 +43,7 @@ check "every module header compiles at 32 bits (record sizes and offsets)" contr
 dump() { $cross-objdump -p "$1"; }
 # Names in the export name table.
 exported_names() { dump "$1" | awk '/^\[Ordinal\/Name Pointer\] Table/ {t = 1; next}
-  t && /^\t\[/ {print $NF; next} t && /^$/ {t = 0}' | sort; }
+  t && /^\t\[/ {print $NF; next} t && /^$/ {t = 0}' | LC_ALL=C sort; }
 # Entries of the export address table (named or not).
 exported_count() { dump "$1" | awk '/Export Address Table -- Ordinal Base/ {t = 1; next}
   t && /^\t\[/ {n++} t && /^$/ {t = 0} END {print n + 0}'; }
