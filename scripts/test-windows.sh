@@ -73,7 +73,7 @@ only_system_dlls() {
   return $bad
 }
 check "fx.dll needs only system DLLs and Vorlam.dll" only_system_dlls "$win/bin/fx.dll"
-check "fxplay.exe needs only system DLLs" only_system_dlls "$win/bin/fxplay.exe"
+check "fxplay.exe needs only system DLLs and Vorlam.dll" only_system_dlls "$win/bin/fxplay.exe"
 
 # The numbered engine operations are imported by ordinal; by name only the
 # operator and the stand-in's own VorlamFileSize, which have no number.
