@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "KeyQuery.h"
+#include "PortableMath.h"
 #include "plugin/Engine.h"
 
 namespace {
@@ -99,11 +100,15 @@ void VorlamSetInputEnabled(int enabled) { gInputEnabled = enabled; }
 
 void VorlamSetKeyState(int virtualKey, int down) { KeyStates()[virtualKey] = down != 0; }
 
+#if !defined(_WIN32)
+// On Windows the module asks user32's GetAsyncKeyState; the state set above is
+// then kept but read by nobody.
 short GetAsyncKeyState(int virtualKey) {
     const auto& states = KeyStates();
     const auto found = states.find(virtualKey);
     return found != states.end() && found->second ? static_cast<short>(0x8000) : 0;
 }
+#endif
 
 void VorlamMatrixTranslate(fx::Matrix* matrix, float x, float y, float z) {
     matrix->m[3][0] += x;
@@ -114,13 +119,13 @@ void VorlamMatrixTranslate(fx::Matrix* matrix, float x, float y, float z) {
 // Row-vector rotations: p·R turns p by `radians`, counter-clockwise looking
 // down the axis toward the origin.
 void VorlamMatrixRotateX(fx::Matrix* matrix, float radians) {
-    const float c = std::cos(radians), s = std::sin(radians);
+    const float c = fx::PortableCos(radians), s = fx::PortableSin(radians);
     const float rotation[3][3] = {{1, 0, 0}, {0, c, s}, {0, -s, c}};
     ComposeRotation(matrix, rotation);
 }
 
 void VorlamMatrixRotateY(fx::Matrix* matrix, float radians) {
-    const float c = std::cos(radians), s = std::sin(radians);
+    const float c = fx::PortableCos(radians), s = fx::PortableSin(radians);
     const float rotation[3][3] = {{c, 0, -s}, {0, 1, 0}, {s, 0, c}};
     ComposeRotation(matrix, rotation);
 }

@@ -1,6 +1,7 @@
 // The engine library contract: value types shared with the engine and the
 // operations the module imports from it. On Windows the numbered operations are
-// imported by ordinal (the number beside each); here they are plain C names.
+// imported by ordinal (the number beside each, see platform/Vorlam.def);
+// elsewhere they are plain C names.
 #pragma once
 
 #include <cstddef>
@@ -8,7 +9,9 @@
 
 #if defined(_WIN32)
 #  if defined(VORLAM_BUILDING)
-#    define VORLAM_API __declspec(dllexport)
+// Vorlam.dll exports through platform/Vorlam.def alone: the numbered
+// operations by ordinal with no name, which a dllexport would add.
+#    define VORLAM_API
 #  else
 #    define VORLAM_API __declspec(dllimport)
 #  endif

@@ -11,7 +11,14 @@ packages=(
   libegl-dev libgl-dev libopengl-dev libegl-mesa0 libgl1-mesa-dri
   libfreetype-dev fonts-dejavu-core libstb-dev ffmpeg
 )
-# Extra packages can be asked for by the caller (e.g. the mingw cross build).
+# --windows: the 32-bit Windows cross compiler and Wine to run what it builds
+# (scripts/test-windows.sh); Wine's 32-bit runtime needs the i386 architecture.
+if [[ ${1:-} == --windows ]]; then
+  shift
+  packages+=(g++-mingw-w64-i686 wine wine32:i386)
+  dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
+fi
+# Extra packages can be asked for by the caller.
 packages+=("$@")
 missing=()
 for p in "${packages[@]}"; do

@@ -22,3 +22,5 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DFX_SANITIZE=ON -DFX_BUILD_BENCH=OFF
 echo "== fuzzing"
 bash scripts/fuzz.sh
+echo "== 32-bit Windows build, under Wine"
+bash scripts/test-windows.sh build/release
