@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/PortableMath.h"
 #include "plugin/Engine.h"
 #include "plugin/Truncate.h"
 
@@ -40,13 +41,13 @@ Quaternion SlerpRotation(Quaternion a, const Quaternion& b, float t) {
         for (float& component : a) component = -component;
         d = -d;
     }
-    const float omega = std::acos(d);  // NaN when rounding puts d above 1
+    const float omega = PortableAcos(d);  // NaN when rounding puts d above 1
     float k0 = 1 - t;
     float k1 = t;
     if (std::fabs(omega) > 0.0001f) {
-        const float inverseSin = 1 / std::sin(omega);
-        k0 = std::sin((1 - t) * omega) * inverseSin;
-        k1 = std::sin(t * omega) * inverseSin;
+        const float inverseSin = 1 / PortableSin(omega);
+        k0 = PortableSin((1 - t) * omega) * inverseSin;
+        k1 = PortableSin(t * omega) * inverseSin;
     }
     return {k0 * a[0] + k1 * b[0], k0 * a[1] + k1 * b[1], k0 * a[2] + k1 * b[2],
             k0 * a[3] + k1 * b[3]};

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/PortableMath.h"
+
 namespace fx {
 namespace {
 
@@ -64,12 +66,12 @@ void Sphere::Rebuild() {
     float s = kTwoPi / static_cast<float>(n);
     for (std::uint32_t ring = 1; ring + 1 <= half; ++ring, theta += stepTheta, s += stepPhi) {
         const float angle = !whole && ring == half - 1 ? thetaMax : theta;
-        const float z = r * std::cos(angle);
-        const float rho = r * std::sin(angle);
+        const float z = r * PortableCos(angle);
+        const float rho = r * PortableSin(angle);
         const float v = 1.0f - s * kInversePi;
         a = 0.0f;
         for (std::uint32_t j = 0; j <= n; ++j, a += stepPhi) {
-            const float x = rho * std::cos(a), y = rho * std::sin(a);
+            const float x = rho * PortableCos(a), y = rho * PortableSin(a);
             if (j < n) g.SetVertex(idx(ring, j), x, y, z);
             else g.SetVertexShared(idx(ring, j), x, y, z, idx(ring, 0));
             g.SetUV(0, idx(ring, j), a * kInverseTwoPi, v);
@@ -77,7 +79,7 @@ void Sphere::Rebuild() {
     }
 
     // Bottom row: one ring through its first vertex.
-    const float bottom = whole ? -r : r * std::cos(thetaMax);
+    const float bottom = whole ? -r : r * PortableCos(thetaMax);
     a = 0.0f;
     for (std::uint32_t j = 0; j <= n; ++j, a += stepPhi) {
         g.SetVertexShared(idx(half, j), 0.0f, 0.0f, bottom, idx(half, 0));
