@@ -48,7 +48,7 @@ noise_internal::SeedClock gSeedClock = &CalendarSeconds;
 // Linear congruential generator with 32-bit state; draws 0..32767 from bits 16-30.
 class Random {
 public:
-    explicit Random(std::uint32_t seed) : state_(seed) {}
+    explicit Random(std::uint32_t start) : state_(start) {}
     std::uint32_t Next() {
         state_ = state_ * 214013u + 2531011u;
         return (state_ >> 16) & 0x7FFF;

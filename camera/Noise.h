@@ -22,9 +22,9 @@ float FractalNoise(float x, float y, float z, std::uint32_t octaves);
 
 // Internal seams for the module's own tests.
 namespace noise_internal {
-// Source of the seed: whole seconds of calendar time by default.
+// Source of the generator's starting state: whole seconds of calendar time by default.
 using SeedClock = std::uint32_t (*)();
-// Replaces the seed's clock; returns the previous one. Null restores the default.
+// Replaces that clock; returns the previous one. Null restores the default.
 SeedClock SetSeedClock(SeedClock clock);
 // Puts the random table back to its state before any InitNoise (all 0).
 void ResetNoise();

@@ -9,7 +9,7 @@
 namespace fxhost {
 
 struct Runner::Instance {
-    const InstanceSpec* spec;
+    const InstanceSpec* entry;
     fx::Effect* effect;
 };
 
@@ -23,44 +23,44 @@ Runner::Runner(const Timeline& timeline, const EffectCatalog& catalog, Backend& 
 Runner::~Runner() { Finish(); }
 
 void Runner::Call(const Instance& instance, const std::string& operation) {
-    backend_.EffectOperation(instance.spec->id, operation);
+    backend_.EffectOperation(instance.entry->id, operation);
 }
 
 void Runner::Start() {
     instances_.reserve(timeline_.instances.size());
-    for (const auto& spec : timeline_.instances) {
-        const EffectInfo* info = catalog_.Find(Utf8ToCp1252(spec.effect));
+    for (const auto& entry : timeline_.instances) {
+        const EffectInfo* info = catalog_.Find(Utf8ToCp1252(entry.effect));
         fx::Effect* effect = info != nullptr && info->factory != nullptr ? info->factory() : nullptr;
         if (effect == nullptr) {
             // Nothing was initialised yet: destruction alone ends the others.
             for (auto it = instances_.rbegin(); it != instances_.rend(); ++it) delete it->effect;
             instances_.clear();
-            throw RunError(timeline_.source + ":" + std::to_string(spec.line) +
-                           ": the module could not create an instance of " + spec.effect);
+            throw RunError(timeline_.source + ":" + std::to_string(entry.line) +
+                           ": the module could not create an instance of " + entry.effect);
         }
-        instances_.push_back({&spec, effect});
-        backend_.EffectOperation(spec.id, "create " + spec.effect);
+        instances_.push_back({&entry, effect});
+        backend_.EffectOperation(entry.id, "create " + entry.effect);
     }
     started_ = true;
 
     const auto address = [&](const std::string& id) -> fx::Effect* {
         for (const auto& instance : instances_)
-            if (instance.spec->id == id) return instance.effect;
+            if (instance.entry->id == id) return instance.effect;
         return nullptr;
     };
     for (const auto& instance : instances_) {
-        const InstanceSpec& spec = *instance.spec;
-        backend_.SetSender(spec.id, static_cast<float>(timeline_.start));
+        const InstanceSpec& entry = *instance.entry;
+        backend_.SetSender(entry.id, static_cast<float>(timeline_.start));
         Call(instance, "SetParameter(SystemHandler, host)");
         instance.effect->SetParameter("SystemHandler", {{}, static_cast<fx::SystemHandler*>(&backend_)});
         const auto setText = [&](const std::string& key, const std::string& text) {
             Call(instance, "SetParameter(" + key + ", \"" + text + "\")");
             instance.effect->SetParameter(Utf8ToCp1252(key).c_str(), {Utf8ToCp1252(text), nullptr});
         };
-        setText("TStart", Printf("%.9g", static_cast<double>(spec.tStart)));
-        setText("TEnd", Printf("%.9g", static_cast<double>(spec.tEnd)));
-        setText("Priority", Printf("%.9g", static_cast<double>(spec.priority)));
-        for (const auto& parameter : spec.parameters) {
+        setText("TStart", Printf("%.9g", static_cast<double>(entry.tStart)));
+        setText("TEnd", Printf("%.9g", static_cast<double>(entry.tEnd)));
+        setText("Priority", Printf("%.9g", static_cast<double>(entry.priority)));
+        for (const auto& parameter : entry.parameters) {
             if (!parameter.object) {
                 setText(parameter.key, parameter.text);
                 continue;
@@ -72,19 +72,19 @@ void Runner::Start() {
         }
     }
     for (const auto& instance : instances_) {
-        backend_.SetSender(instance.spec->id, static_cast<float>(timeline_.start));
+        backend_.SetSender(instance.entry->id, static_cast<float>(timeline_.start));
         Call(instance, "Init");
         instance.effect->Init(&backend_);
     }
     for (const auto& instance : instances_) {
-        backend_.SetSender(instance.spec->id, static_cast<float>(timeline_.start));
+        backend_.SetSender(instance.entry->id, static_cast<float>(timeline_.start));
         Call(instance, "Prepare");
         instance.effect->Prepare(&backend_);
     }
     order_.resize(instances_.size());
     for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = i;
     std::stable_sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) {
-        return instances_[a].spec->priority < instances_[b].spec->priority;
+        return instances_[a].entry->priority < instances_[b].entry->priority;
     });
 }
 
@@ -100,8 +100,8 @@ void Runner::SetKeys(float time) {
 std::vector<std::string> Runner::RenderOrder(float time) const {
     std::vector<std::string> ids;
     for (const std::size_t i : order_) {
-        const InstanceSpec& spec = *instances_[i].spec;
-        if (spec.tStart <= time && time < spec.tEnd) ids.push_back(spec.id);
+        const InstanceSpec& entry = *instances_[i].entry;
+        if (entry.tStart <= time && time < entry.tEnd) ids.push_back(entry.id);
     }
     return ids;
 }
@@ -112,10 +112,10 @@ void Runner::RenderFrame(int index) {
     backend_.BeginFrame(index, time);
     for (const std::size_t i : order_) {
         const Instance& instance = instances_[i];
-        const InstanceSpec& spec = *instance.spec;
-        if (!(spec.tStart <= time && time < spec.tEnd)) continue;
-        const float phase = (time - spec.tStart) / (spec.tEnd - spec.tStart);
-        backend_.SetSender(spec.id, time);
+        const InstanceSpec& entry = *instance.entry;
+        if (!(entry.tStart <= time && time < entry.tEnd)) continue;
+        const float phase = (time - entry.tStart) / (entry.tEnd - entry.tStart);
+        backend_.SetSender(entry.id, time);
         Call(instance, "Render(" + Fixed4(time) + ", " + Fixed4(phase) + ")");
         const auto begin = std::chrono::steady_clock::now();
         instance.effect->Render(&backend_, time, phase);
@@ -129,7 +129,7 @@ void Runner::Finish() {
     if (!started_) return;
     started_ = false;
     for (auto it = instances_.rbegin(); it != instances_.rend(); ++it) {
-        backend_.SetSender(it->spec->id, static_cast<float>(timeline_.end));
+        backend_.SetSender(it->entry->id, static_cast<float>(timeline_.end));
         Call(*it, "Close");
         it->effect->Close(&backend_);
     }

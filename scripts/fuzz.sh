@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (ASan + UBSan) and runs each one for a
-# bounded time on its seed corpus in tests/fuzz/corpus/NAME. New inputs go to a
+# bounded time on its starting corpus in tests/fuzz/corpus/NAME. New inputs go to a
 # scratch folder, so the repository is not changed; a crash fails the run and
 # leaves its input in build/fuzz/crashes/ to be kept in the corpus once fixed.
 set -euo pipefail

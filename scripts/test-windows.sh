@@ -137,7 +137,7 @@ run=$out/every-effect
 mkdir -p "$run/dat"
 cp tests/win32/every-effect.toml "$run/"
 cp dat/cara.imh dat/*.tga "$run/dat/"
-"$native/bin/fxcam" make tools/examples/orbit.toml "$run/orbit.cam" >/dev/null
+"$native/bin/fxcam" make tools/fxcam/examples/orbit.toml "$run/orbit.cam" >/dev/null
 check "fxplay.exe's trace of every effect under Wine is the native trace" \
   same_output trace "$run" "$native/bin/fxplay" --backend trace every-effect.toml -- \
   "$win/bin/fxplay.exe" --backend trace every-effect.toml

@@ -25,7 +25,7 @@ private:
 
 TEST_F(NoiseTest, TableComesFromTheSeededGenerator) {
     InitNoise();
-    // The generator's first draws from seed 1.
+    // The generator's first draws when it starts from 1.
     const int draws[] = {41, 18467, 6334, 26500, 19169};
     for (std::size_t i = 0; i < 5; ++i)
         EXPECT_EQ(internal::Values()[i], 1 - 2 * (static_cast<float>(draws[i]) * 3.0518509e-5f)) << i;

@@ -50,11 +50,11 @@ TEST(CollapseSequence, MatchesReferenceOnGeneratedMeshes) {
     meshes.push_back(TorusMesh(16, 8));
     meshes.push_back(TorusMesh(24, 12, 0.2f, 3));
     meshes.push_back(TorusMesh(30, 10, 0.05f, 11));
-    for (std::uint32_t seed : {1u, 2u, 3u}) {
-        meshes.push_back(Punctured(TorusMesh(20, 10, 0.1f, seed), 0.9f, seed));
-        meshes.push_back(Punctured(GridMesh(16, 16, 0.5f, seed), 0.8f, seed));
-        meshes.push_back(FaceSoup(30, 120, seed));
-        meshes.push_back(FaceSoup(200, 600, seed + 10));
+    for (std::uint32_t variant : {1u, 2u, 3u}) {
+        meshes.push_back(Punctured(TorusMesh(20, 10, 0.1f, variant), 0.9f, variant));
+        meshes.push_back(Punctured(GridMesh(16, 16, 0.5f, variant), 0.8f, variant));
+        meshes.push_back(FaceSoup(30, 120, variant));
+        meshes.push_back(FaceSoup(200, 600, variant + 10));
     }
     for (const TestMesh& mesh : meshes) ExpectSameAsReference(mesh);
 }

@@ -21,10 +21,10 @@ void AloneInRings(TestMesh& mesh) {
 
 }  // namespace
 
-TestMesh GridMesh(std::uint32_t columns, std::uint32_t rows, float jitter, std::uint32_t seed) {
+TestMesh GridMesh(std::uint32_t columns, std::uint32_t rows, float jitter, std::uint32_t variant) {
     TestMesh mesh;
     mesh.name = "grid" + std::to_string(columns) + "x" + std::to_string(rows);
-    std::mt19937 random(seed);
+    std::mt19937 random(variant);
     for (std::uint32_t y = 0; y <= rows; ++y)
         for (std::uint32_t x = 0; x <= columns; ++x)
             mesh.positions.push_back({float(x), float(y), Jitter(random, jitter)});
@@ -47,10 +47,10 @@ TestMesh SphereMesh(std::uint32_t segments, float radius) {
     return FromGeometry(sphere.GetGeometry(), "sphere" + std::to_string(segments));
 }
 
-TestMesh TorusMesh(std::uint32_t around, std::uint32_t across, float jitter, std::uint32_t seed) {
+TestMesh TorusMesh(std::uint32_t around, std::uint32_t across, float jitter, std::uint32_t variant) {
     TestMesh mesh;
     mesh.name = "torus" + std::to_string(around) + "x" + std::to_string(across);
-    std::mt19937 random(seed);
+    std::mt19937 random(variant);
     for (std::uint32_t i = 0; i < around; ++i) {
         const float u = 6.2831855f * float(i) / float(around);
         for (std::uint32_t j = 0; j < across; ++j) {
@@ -75,21 +75,21 @@ TestMesh TorusMesh(std::uint32_t around, std::uint32_t across, float jitter, std
     return mesh;
 }
 
-TestMesh Punctured(TestMesh mesh, float keep, std::uint32_t seed) {
-    std::mt19937 random(seed);
+TestMesh Punctured(TestMesh mesh, float keep, std::uint32_t variant) {
+    std::mt19937 random(variant);
     std::bernoulli_distribution kept(keep);
     std::vector<Face> faces;
     for (const Face& f : mesh.faces)
         if (kept(random)) faces.push_back(f);
     mesh.faces = std::move(faces);
-    mesh.name += "-punctured" + std::to_string(seed);
+    mesh.name += "-punctured" + std::to_string(variant);
     return mesh;
 }
 
-TestMesh FaceSoup(std::uint32_t vertices, std::uint32_t faces, std::uint32_t seed) {
+TestMesh FaceSoup(std::uint32_t vertices, std::uint32_t faces, std::uint32_t variant) {
     TestMesh mesh;
-    mesh.name = "soup" + std::to_string(seed);
-    std::mt19937 random(seed);
+    mesh.name = "soup" + std::to_string(variant);
+    std::mt19937 random(variant);
     std::uniform_int_distribution<std::uint32_t> vertex(0, vertices - 1);
     std::uniform_int_distribution<int> coordinate(0, 3);  // small lattice: collinear faces
     for (std::uint32_t v = 0; v < vertices; ++v)
