@@ -4,6 +4,7 @@
 
 #include "CameraPath.h"
 #include "platform/KeyQuery.h"
+#include "plugin/Reports.h"
 
 namespace fx {
 namespace {
@@ -77,7 +78,7 @@ void CamReader::Init(SystemHandler* initHost) {
 
     path.Clear();
     if (File[0] == '\0') return;
-    SystemHandler* reporter = host != nullptr ? host : initHost;
+    SystemHandler* reporter = Reporter(host, initHost);
     switch (LoadCameraFile(File.data(), path)) {
         case CameraLoad::Loaded: break;
         case CameraLoad::Refused: reporter->Message("Can't load %s", File.data()); break;

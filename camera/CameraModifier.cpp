@@ -4,8 +4,7 @@ namespace fx {
 
 CameraRecord* FetchCamera(Effect* reader, SystemHandler* reporter) {
     if (reader == nullptr) {
-        // Windows-1252: the first byte is the inverted question mark.
-        reporter->Message("\xBF" "Donde esta la camara?");
+        reporter->Message(kNoCameraReport);
         return nullptr;
     }
     ParameterValue answer;

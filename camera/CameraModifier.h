@@ -4,6 +4,7 @@
 #pragma once
 
 #include "plugin/EffectBase.h"
+#include "plugin/Reports.h"
 
 namespace fx {
 
@@ -24,7 +25,7 @@ public:
 
 protected:
     CameraRecord* Camera(SystemHandler* renderHost) {
-        return FetchCamera(reader, host != nullptr ? host : renderHost);
+        return FetchCamera(reader, Reporter(host, renderHost));
     }
 };
 

@@ -1,5 +1,7 @@
 #include "Blur.h"
 
+#include "plugin/Reports.h"
+
 namespace fx {
 namespace {
 
@@ -26,9 +28,7 @@ float BlurOpacity(float phase, float alpha) {
 
 void Blur::Init(SystemHandler* initHost) {
     texture = initHost->LoadTexture(nullptr, XRes, YRes, 0);
-    // Failures go to the host given as "SystemHandler"; to the Init host when
-    // none was given, so the report always has a receiver.
-    if (texture == 0) (host != nullptr ? host : initHost)->Message("Can't load empty texture for blur");
+    if (texture == 0) Reporter(host, initHost)->Message("Can't load empty texture for blur");
 }
 
 void Blur::Render(SystemHandler* renderHost, float, float phase) {

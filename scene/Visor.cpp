@@ -1,6 +1,7 @@
 #include "Visor.h"
 
 #include "platform/KeyQuery.h"
+#include "plugin/Reports.h"
 
 namespace fx {
 namespace {
@@ -12,9 +13,6 @@ constexpr ParameterBinding<Visor> kVisorParameters[] = {
     {"SystemHandler", &Visor::systemHandler, Access::WriteOnly},
     {"Camera", &Visor::camera},
 };
-
-// Windows-1252 text: 0xBF is the inverted question mark.
-constexpr char kNoCamera[] = "\xBF" "Donde esta la camara?";
 
 // Mirrors y, moves nothing.
 constexpr Matrix kMirrorY{{{1, 0, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, 0}}};
@@ -58,7 +56,7 @@ void Visor::Init(SystemHandler* host) {
 void Visor::Render(SystemHandler* host, float, float) {
     // The report goes to the "SystemHandler" host; to the Render host when none
     // was set, so it always has a receiver.
-    if (camera == nullptr) (systemHandler != nullptr ? systemHandler : host)->Message(kNoCamera);
+    if (camera == nullptr) Reporter(systemHandler, host)->Message(kNoCameraReport);
     host->SetWorldTransform(&kMirrorY);
     host->SetCamera(camera);
     host->SetRenderState(kStateBlend, 0);
