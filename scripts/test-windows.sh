@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The 32-bit Windows build: cross-compiles the engine stand-in (Vorlam.dll), the
-# module (fx.dll), the host (fxplay.exe) and the engine probe into build/win32,
+# module (fx.dll), the host (fxplay.exe) and the two probes into build/win32,
 # then checks the contract layouts at 32 bits, the DLLs' export and import
 # tables, and that the programs print under Wine exactly what the native build
 # prints. Usage: scripts/test-windows.sh [NATIVE_BUILD_DIR] (build/release).
@@ -128,6 +128,9 @@ check "fxplay.exe --list under Wine prints the native table" \
 check "the engine's results under Wine are bit for bit the native ones" \
   same_output engine "$root/tests/win32" "$native/bin/fx_engine_probe" EngineProbe.cpp -- \
   "$win/bin/fx_engine_probe.exe" EngineProbe.cpp
+check "the module's camera path, spheres, progressive mesh and noise under Wine are bit for bit the native ones" \
+  same_output module "$out" "$native/bin/fx_module_probe" -- "$win/bin/fx_module_probe.exe"
+echo "  $(wc -l <"$out/module.native") module probe lines compared"
 
 # The trace of a timeline with every effect: the same host calls, with the same
 # arguments, in the same order. Its camera path comes from fxcam, the viewer's
