@@ -11,6 +11,16 @@ namespace fxhost {
 struct Runner::Instance {
     const InstanceSpec* entry;
     fx::Effect* effect;
+    std::size_t firstAnimation = 0;  // its tracks: animations_[first, first + count)
+    std::size_t animationCount = 0;
+    bool prepare = false;  // a parameter changed since the last Prepare
+};
+
+// A track in a run, and the text last handed over for it.
+struct Runner::Animation {
+    const Track* track;
+    std::string sent;  // capacity kept, so that a new value rarely allocates
+    bool hasSent = false;
 };
 
 Runner::Runner(const Timeline& timeline, const EffectCatalog& catalog, Backend& backend)
@@ -24,6 +34,24 @@ Runner::~Runner() { Finish(); }
 
 void Runner::Call(const Instance& instance, const std::string& operation) {
     backend_.EffectOperation(instance.entry->id, operation);
+}
+
+void Runner::SendText(const Instance& instance, const std::string& key, const std::string& text) {
+    Call(instance, "SetParameter(" + key + ", \"" + text + "\")");
+    instance.effect->SetParameter(Utf8ToCp1252(key).c_str(), {Utf8ToCp1252(text), nullptr});
+}
+
+void Runner::Animate(Instance& instance, float time) {
+    for (std::size_t i = 0; i < instance.animationCount; ++i) {
+        Animation& animation = animations_[instance.firstAnimation + i];
+        char buffer[kTrackTextSize];
+        const std::string_view text = animation.track->TextAt(time, buffer);
+        if (animation.hasSent && animation.sent == text) continue;
+        animation.sent.assign(text);
+        animation.hasSent = true;
+        SendText(instance, animation.track->key, animation.sent);
+        instance.prepare = true;
+    }
 }
 
 void Runner::Start() {
@@ -42,27 +70,33 @@ void Runner::Start() {
         backend_.EffectOperation(entry.id, "create " + entry.effect);
     }
     started_ = true;
+    animations_.reserve(timeline_.tracks.size());
+    for (Instance& instance : instances_) {
+        instance.firstAnimation = animations_.size();
+        for (const Track& track : timeline_.tracks)
+            if (track.id == instance.entry->id) {
+                animations_.push_back({&track, {}, false});
+                animations_.back().sent.reserve(kTrackTextSize);
+            }
+        instance.animationCount = animations_.size() - instance.firstAnimation;
+    }
 
     const auto address = [&](const std::string& id) -> fx::Effect* {
         for (const auto& instance : instances_)
             if (instance.entry->id == id) return instance.effect;
         return nullptr;
     };
-    for (const auto& instance : instances_) {
+    for (auto& instance : instances_) {
         const InstanceSpec& entry = *instance.entry;
         backend_.SetSender(entry.id, static_cast<float>(timeline_.start));
         Call(instance, "SetParameter(SystemHandler, host)");
         instance.effect->SetParameter("SystemHandler", {{}, static_cast<fx::SystemHandler*>(&backend_)});
-        const auto setText = [&](const std::string& key, const std::string& text) {
-            Call(instance, "SetParameter(" + key + ", \"" + text + "\")");
-            instance.effect->SetParameter(Utf8ToCp1252(key).c_str(), {Utf8ToCp1252(text), nullptr});
-        };
-        setText("TStart", Printf("%.9g", static_cast<double>(entry.tStart)));
-        setText("TEnd", Printf("%.9g", static_cast<double>(entry.tEnd)));
-        setText("Priority", Printf("%.9g", static_cast<double>(entry.priority)));
+        SendText(instance, "TStart", Printf("%.9g", static_cast<double>(entry.tStart)));
+        SendText(instance, "TEnd", Printf("%.9g", static_cast<double>(entry.tEnd)));
+        SendText(instance, "Priority", Printf("%.9g", static_cast<double>(entry.priority)));
         for (const auto& parameter : entry.parameters) {
             if (!parameter.object) {
-                setText(parameter.key, parameter.text);
+                SendText(instance, parameter.key, parameter.text);
                 continue;
             }
             for (const auto& id : parameter.references) {
@@ -70,16 +104,18 @@ void Runner::Start() {
                 instance.effect->SetParameter(parameter.key.c_str(), {{}, address(id)});
             }
         }
+        Animate(instance, static_cast<float>(timeline_.start));
     }
     for (const auto& instance : instances_) {
         backend_.SetSender(instance.entry->id, static_cast<float>(timeline_.start));
         Call(instance, "Init");
         instance.effect->Init(&backend_);
     }
-    for (const auto& instance : instances_) {
+    for (auto& instance : instances_) {
         backend_.SetSender(instance.entry->id, static_cast<float>(timeline_.start));
         Call(instance, "Prepare");
         instance.effect->Prepare(&backend_);
+        instance.prepare = false;
     }
     order_.resize(instances_.size());
     for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = i;
@@ -110,12 +146,24 @@ void Runner::RenderFrame(int index) {
     const auto time = static_cast<float>(timeline_.FrameTime(index));
     SetKeys(time);
     backend_.BeginFrame(index, time);
+    const auto active = [time](const InstanceSpec& entry) { return entry.tStart <= time && time < entry.tEnd; };
     for (const std::size_t i : order_) {
-        const Instance& instance = instances_[i];
+        Instance& instance = instances_[i];
+        if (instance.animationCount == 0 || !active(*instance.entry)) continue;
+        backend_.SetSender(instance.entry->id, time);
+        Animate(instance, time);
+    }
+    for (const std::size_t i : order_) {
+        Instance& instance = instances_[i];
         const InstanceSpec& entry = *instance.entry;
-        if (!(entry.tStart <= time && time < entry.tEnd)) continue;
+        if (!active(entry)) continue;
         const float phase = (time - entry.tStart) / (entry.tEnd - entry.tStart);
         backend_.SetSender(entry.id, time);
+        if (instance.prepare) {
+            instance.prepare = false;
+            Call(instance, "Prepare");
+            instance.effect->Prepare(&backend_);
+        }
         Call(instance, "Render(" + Fixed4(time) + ", " + Fixed4(phase) + ")");
         const auto begin = std::chrono::steady_clock::now();
         instance.effect->Render(&backend_, time, phase);

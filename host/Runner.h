@@ -4,9 +4,14 @@
 //   Start:  create every instance (timeline order); then for each, in timeline
 //           order, "SystemHandler", TStart, TEnd, Priority and its parameters;
 //           then Init for all, then Prepare for all.
-//   Frame i at t = start + i / fps: the scripted keys are set for t; every
-//           instance with TStart <= t < TEnd renders, in ascending Priority
-//           (timeline order among equals), with phase = (t - TStart) / (TEnd - TStart).
+//           Each instance's tracks are evaluated at the start time right after
+//           its own parameters, so that Init sees their first values.
+//   Frame i at t = start + i / fps: the scripted keys are set for t; the tracks
+//           of every instance that renders at t are evaluated, and a value whose
+//           text differs from the last one sent is handed over; every instance
+//           with TStart <= t < TEnd renders, in ascending Priority (timeline
+//           order among equals), with phase = (t - TStart) / (TEnd - TStart),
+//           after its Prepare when a track changed one of its parameters.
 //   Finish: Close for all in reverse timeline order, then destruction of all in
 //           reverse order (a CamReader's Close still reaches its clients).
 #pragma once
@@ -51,7 +56,10 @@ public:
 
 private:
     struct Instance;
+    struct Animation;
     void Call(const Instance& instance, const std::string& operation);
+    void SendText(const Instance& instance, const std::string& key, const std::string& text);
+    void Animate(Instance& instance, float time);
     void SetKeys(float time);
 
     const Timeline& timeline_;
@@ -59,6 +67,7 @@ private:
     Backend& backend_;
     std::vector<Instance> instances_;  // timeline order
     std::vector<std::size_t> order_;   // indices into instances_, by Priority
+    std::vector<Animation> animations_;  // the timeline's tracks, grouped by instance
     std::vector<int> keyCodes_;        // every scripted key, once
     bool started_ = false;
     double renderSeconds_ = 0;
