@@ -21,8 +21,13 @@ int RunGl(const Timeline& timeline, const EffectCatalog& catalog, const PlayOpti
     GlContext context;
     GlBackend backend(timeline.width, timeline.height, options.fontPath);
     std::unique_ptr<VideoPipe> video;
-    if (!options.videoPath.empty())
-        video = std::make_unique<VideoPipe>(options.videoPath, width, height, timeline.fps);
+    if (!options.videoPath.empty()) {
+        // The music plays on the timeline's time: at time t, its second t - musicOffset.
+        const Soundtrack music{timeline.music, timeline.FrameTime(options.first) - timeline.musicOffset,
+                               (options.end - options.first) / timeline.fps};
+        video = std::make_unique<VideoPipe>(options.videoPath, width, height, timeline.fps,
+                                            timeline.music.empty() ? nullptr : &music);
+    }
     std::optional<ContactSheet> sheet;
     if (!options.sheetPath.empty()) sheet.emplace(options.first, options.end - 1, width, height);
     const bool wantsPicture = !options.framesDir.empty() || video || sheet || !options.framePath.empty();
