@@ -16,10 +16,11 @@ struct Runner::Instance {
     bool prepare = false;  // a parameter changed since the last Prepare
 };
 
-// A track in a run, and the text last handed over for it.
+// A track in a run, and the value last handed over for it.
 struct Runner::Animation {
     const Track* track;
-    std::string sent;  // capacity kept, so that a new value rarely allocates
+    TrackSample sample;  // of the last evaluation
+    std::string sent;    // capacity kept, so that a new value rarely allocates
     bool hasSent = false;
 };
 
@@ -44,9 +45,12 @@ void Runner::SendText(const Instance& instance, const std::string& key, const st
 void Runner::Animate(Instance& instance, float time) {
     for (std::size_t i = 0; i < instance.animationCount; ++i) {
         Animation& animation = animations_[instance.firstAnimation + i];
+        const TrackSample sample = animation.track->SampleAt(time);
+        if (animation.hasSent && sample == animation.sample) continue;
+        animation.sample = sample;
         char buffer[kTrackTextSize];
-        const std::string_view text = animation.track->TextAt(time, buffer);
-        if (animation.hasSent && animation.sent == text) continue;
+        const std::string_view text = animation.track->Text(sample, buffer);
+        if (animation.hasSent && animation.sent == text) continue;  // a change below the text's precision
         animation.sent.assign(text);
         animation.hasSent = true;
         SendText(instance, animation.track->key, animation.sent);
@@ -75,7 +79,7 @@ void Runner::Start() {
         instance.firstAnimation = animations_.size();
         for (const Track& track : timeline_.tracks)
             if (track.id == instance.entry->id) {
-                animations_.push_back({&track, {}, false});
+                animations_.push_back({&track, {}, {}, false});
                 animations_.back().sent.reserve(kTrackTextSize);
             }
         instance.animationCount = animations_.size() - instance.firstAnimation;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace fxhost {
 
@@ -37,15 +38,27 @@ double Track::NumberAt(double time) const {
     return Interpolate(from.interpolation, from.number, to.number, (time - from.time) / (to.time - from.time));
 }
 
-std::string_view Track::TextAt(double time, char (&buffer)[kTrackTextSize]) const {
+TrackSample Track::SampleAt(double time) const {
     switch (kind) {
-        case TrackKind::Text: return keys[KeyAt(time)].text;
-        case TrackKind::Boolean: return NumberAt(time) != 0 ? "true" : "false";
+        case TrackKind::Text: return {0, KeyAt(time)};
+        case TrackKind::Boolean: return {NumberAt(time) != 0 ? 1u : 0u, 0};
         case TrackKind::Number: break;
     }
-    // As the protocol writes a float: the 32-bit value widened, six decimals.
-    const int length = std::snprintf(buffer, kTrackTextSize, "%f",
-                                     static_cast<double>(static_cast<float>(NumberAt(time))));
+    const auto number = static_cast<float>(NumberAt(time));
+    TrackSample sample;
+    std::memcpy(&sample.bits, &number, sizeof number);
+    return sample;
+}
+
+std::string_view Track::Text(const TrackSample& sample, char (&buffer)[kTrackTextSize]) const {
+    switch (kind) {
+        case TrackKind::Text: return keys[sample.key].text;
+        case TrackKind::Boolean: return sample.bits != 0 ? "true" : "false";
+        case TrackKind::Number: break;
+    }
+    float number = 0;
+    std::memcpy(&number, &sample.bits, sizeof number);
+    const int length = std::snprintf(buffer, kTrackTextSize, "%f", static_cast<double>(number));
     return {buffer, static_cast<std::size_t>(std::clamp(length, 0, int(kTrackTextSize) - 1))};
 }
 

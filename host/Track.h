@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,6 +46,15 @@ struct TrackKey {
 // takes 46 characters.
 constexpr std::size_t kTrackTextSize = 64;
 
+// A track's value at some time, before it is written as text: equal samples
+// give equal texts, so a held value costs a comparison and no formatting.
+struct TrackSample {
+    std::uint32_t bits = 0;  // numbers: the bits of the 32-bit float; booleans: 0 or 1
+    std::size_t key = 0;     // texts: the key in force; otherwise 0
+
+    bool operator==(const TrackSample& other) const { return bits == other.bits && key == other.key; }
+};
+
 struct Track {
     std::string id;   // the instance
     std::string key;  // its parameter (UTF-8, as the timeline writes it)
@@ -58,10 +68,15 @@ struct Track {
     // The value of a Number or Boolean track at `time`: the first key's value
     // before the first key, the last key's value from the last key on.
     double NumberAt(double time) const;
-    // The value at `time` as parameter text. Numbers and booleans are written
-    // into `buffer`; a text is the key's own. Allocates nothing; the view lives
-    // as long as `buffer` and the track.
-    std::string_view TextAt(double time, char (&buffer)[kTrackTextSize]) const;
+    TrackSample SampleAt(double time) const;
+    // A sample as parameter text: numbers as the protocol writes a float ("%f"
+    // of the 32-bit value), booleans "true" / "false", both written into
+    // `buffer`; a text is the key's own. Allocates nothing; the view lives as
+    // long as `buffer` and the track.
+    std::string_view Text(const TrackSample& sample, char (&buffer)[kTrackTextSize]) const;
+    std::string_view TextAt(double time, char (&buffer)[kTrackTextSize]) const {
+        return Text(SampleAt(time), buffer);
+    }
 };
 
 }  // namespace fxhost
