@@ -2,24 +2,10 @@
 // tracks: the global allocator is replaced to count.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
-
 #include "HostTestSupport.h"
 #include "host/Runner.h"
 #include "host/TraceBackend.h"
-
-namespace {
-int gAllocations = 0;
-}
-
-void* operator new(std::size_t size) {
-    ++gAllocations;
-    if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
-    throw std::bad_alloc();
-}
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+#include "support/CountingAllocator.h"
 
 namespace fxhost::test {
 namespace {
@@ -45,9 +31,9 @@ int FrameAllocations(const std::string& timelineText) {
     Runner runner(timeline, TestCatalog(), backend);
     runner.Start();
     runner.RenderFrame(0);
-    const int before = gAllocations;
+    const int before = fx::test::AllocationCount();
     for (int i = 1; i < 10; ++i) runner.RenderFrame(i);
-    return gAllocations - before;
+    return fx::test::AllocationCount() - before;
 }
 
 TEST(TrackAllocation, HeldValuesAllocateNothing) {
