@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -12,7 +13,7 @@
 #include "host/GlBackend.h"
 #include "host/GlContext.h"
 #include "host/PngFile.h"
-#include "host/Runner.h"
+#include "host/Player.h"
 
 namespace fxhost::test {
 namespace {
@@ -48,21 +49,18 @@ protected:
                  const std::function<void(int, GlBackend&)>& onFrame = {}) {
         const Timeline timeline = ParseTestTimeline(text);
         GlBackend backend(timeline.width, timeline.height, DefaultFontPath());
-        Runner runner(timeline, TestCatalog(), backend);
-        runner.Start();
         Picture picture{{}, static_cast<int>(timeline.width), static_cast<int>(timeline.height)};
-        for (int i = 0; i <= frame; ++i) {
-            runner.RenderFrame(i);
-            if (onFrame) onFrame(i, backend);
-            for (const int wanted : more)
-                if (wanted == i && others != nullptr) {
-                    Picture other = picture;
-                    backend.ReadPicture(other.rgba);
-                    others->push_back(other);
-                }
-        }
-        backend.ReadPicture(picture.rgba);
-        runner.Finish();
+        FrameFunction output(
+            [&](const DrawnFrame& drawn) {
+                if (onFrame) onFrame(drawn.index, backend);
+                if (others != nullptr && std::find(more.begin(), more.end(), drawn.index) != more.end())
+                    others->push_back({*drawn.rgba, picture.width, picture.height});
+                if (drawn.index == frame) picture.rgba = *drawn.rgba;
+            },
+            true);
+        Player player(timeline, TestCatalog(), backend);
+        player.AddOutput(output);
+        player.Play(0, frame + 1);
         EXPECT_EQ(backend.GlErrors(), 0);
         return picture;
     }
