@@ -9,14 +9,13 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <functional>
 #include <string>
 
 #include "host/FontAtlas.h"
 #include "host/GlBackend.h"
 #include "host/GlContext.h"
 #include "host/ModuleLoader.h"
-#include "host/Runner.h"
+#include "host/Player.h"
 #include "host/TraceBackend.h"
 #include "host/VideoPipe.h"
 
@@ -30,21 +29,48 @@ struct Result {
     int frames = 0;
 };
 
+// `output` (may be null) receives every frame.
 Result Measure(const fxhost::Timeline& timeline, const fxhost::EffectCatalog& catalog,
-               fxhost::Backend& backend, const std::function<void()>& afterFrame) {
-    fxhost::Runner runner(timeline, catalog, backend);
-    runner.Start();
+               fxhost::Backend& backend, fxhost::FrameOutput* output) {
+    fxhost::Player player(timeline, catalog, backend);
+    if (output != nullptr) player.AddOutput(*output);
+    player.Start();
     Result result;
     result.frames = timeline.FrameCount();
     const auto begin = Clock::now();
-    for (int i = 0; i < result.frames; ++i) {
-        runner.RenderFrame(i);
-        if (afterFrame) afterFrame();
-    }
+    for (int i = 0; i < result.frames; ++i) player.Draw(i);
     result.seconds = std::chrono::duration<double>(Clock::now() - begin).count();
-    result.renderSeconds = runner.RenderSeconds();
-    runner.Finish();
+    result.renderSeconds = player.Run().RenderSeconds();
+    player.Finish();
     return result;
+}
+
+void Report(const char* name, const Result& result, double moduleSecondsPerFrame) {
+    const double perFrame = result.seconds / result.frames;
+    std::printf("%-22s %5d frames %7.3f s %10.1f fps %8.3f ms/frame   module %7.2f us = %6.3f%% of a frame\n",
+                name, result.frames, result.seconds, result.frames / result.seconds, perFrame * 1e3,
+                moduleSecondsPerFrame * 1e6, 100.0 * moduleSecondsPerFrame / perFrame);
+}
+
+// The demo drawn by OpenGL, without output and with video export.
+void MeasureGl(const fxhost::Timeline& timeline, const fxhost::EffectCatalog& catalog,
+               const std::string& videoPath, double modulePerFrame) {
+    fxhost::GlContext context;
+    std::printf("renderer: %s\n", context.Description().c_str());
+    {
+        fxhost::GlBackend gl(timeline.width, timeline.height, fxhost::DefaultFontPath());
+        fxhost::FrameFunction finish([](const fxhost::DrawnFrame&) { glFinish(); }, false);
+        Report("gl, no output", Measure(timeline, catalog, gl, &finish), modulePerFrame);
+    }
+    fxhost::GlBackend gl(timeline.width, timeline.height, fxhost::DefaultFontPath());
+    fxhost::VideoPipe video(videoPath, static_cast<int>(timeline.width), static_cast<int>(timeline.height),
+                            timeline.fps);
+    fxhost::FrameFunction encode([&](const fxhost::DrawnFrame& frame) { video.Write(*frame.rgba); }, true);
+    const auto begin = Clock::now();
+    Result withVideo = Measure(timeline, catalog, gl, &encode);
+    video.Close();  // the encoder's tail belongs to the export
+    withVideo.seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+    Report("gl + video export", withVideo, modulePerFrame);
 }
 
 // `base` with enough silent Clear instances (no buffer cleared) for `count`
@@ -63,36 +89,6 @@ fxhost::Timeline WithTrackedClears(fxhost::Timeline timeline, int count, bool tr
         timeline.tracks.push_back(std::move(track));
     }
     return timeline;
-}
-
-void Report(const char* name, const Result& result, double moduleSecondsPerFrame) {
-    const double perFrame = result.seconds / result.frames;
-    std::printf("%-22s %5d frames %7.3f s %10.1f fps %8.3f ms/frame   module %7.2f us = %6.3f%% of a frame\n",
-                name, result.frames, result.seconds, result.frames / result.seconds, perFrame * 1e3,
-                moduleSecondsPerFrame * 1e6, 100.0 * moduleSecondsPerFrame / perFrame);
-}
-
-// The demo drawn by OpenGL, without output and with video export.
-void MeasureGl(const fxhost::Timeline& timeline, const fxhost::EffectCatalog& catalog,
-               const std::string& videoPath, double modulePerFrame) {
-    fxhost::GlContext context;
-    std::printf("renderer: %s\n", context.Description().c_str());
-    {
-        fxhost::GlBackend gl(timeline.width, timeline.height, fxhost::DefaultFontPath());
-        Report("gl, no output", Measure(timeline, catalog, gl, [&] { glFinish(); }), modulePerFrame);
-    }
-    fxhost::GlBackend gl(timeline.width, timeline.height, fxhost::DefaultFontPath());
-    fxhost::VideoPipe video(videoPath, static_cast<int>(timeline.width), static_cast<int>(timeline.height),
-                            timeline.fps);
-    std::vector<std::uint8_t> picture;
-    const auto begin = Clock::now();
-    Result withVideo = Measure(timeline, catalog, gl, [&] {
-        gl.ReadPicture(picture);
-        video.Write(picture);
-    });
-    video.Close();  // the encoder's tail belongs to the export
-    withVideo.seconds = std::chrono::duration<double>(Clock::now() - begin).count();
-    Report("gl + video export", withVideo, modulePerFrame);
 }
 
 }  // namespace
@@ -116,20 +112,22 @@ int main(int argc, char** argv) {
         // The module alone: the trace back-end with no output does next to
         // nothing, so the time inside Render is the effects' own work.
         fxhost::TraceBackend trace(timeline.width, timeline.height, nullptr);
-        const Result alone = Measure(timeline, catalog, trace, {});
+        const Result alone = Measure(timeline, catalog, trace, nullptr);
         const double modulePerFrame = alone.renderSeconds / alone.frames;
 
         Report("trace (module alone)", alone, modulePerFrame);
         if (!traceOnly) MeasureGl(timeline, catalog, videoPath, modulePerFrame);
+
         constexpr int kTracks = 100;
         const fxhost::Timeline plain = WithTrackedClears(timeline, kTracks, false, false);
         const fxhost::Timeline held = WithTrackedClears(timeline, kTracks, true, false);
         const fxhost::Timeline changing = WithTrackedClears(timeline, kTracks, true, true);
-        std::printf("the demo with %zu more silent Clear instances:\n", plain.instances.size() - timeline.instances.size());
+        std::printf("the demo with %zu more silent Clear instances:\n",
+                    plain.instances.size() - timeline.instances.size());
         for (int round = 0; round < 3; ++round) {  // interleaved, to see the noise
-            Report("trace, no tracks", Measure(plain, catalog, trace, {}), modulePerFrame);
-            Report("trace, 100 held", Measure(held, catalog, trace, {}), modulePerFrame);
-            Report("trace, 100 changing", Measure(changing, catalog, trace, {}), modulePerFrame);
+            Report("trace, no tracks", Measure(plain, catalog, trace, nullptr), modulePerFrame);
+            Report("trace, 100 held", Measure(held, catalog, trace, nullptr), modulePerFrame);
+            Report("trace, 100 changing", Measure(changing, catalog, trace, nullptr), modulePerFrame);
         }
         return 0;
     } catch (const std::exception& error) {
