@@ -27,6 +27,9 @@ constexpr const char* kHostParameter = "SystemHandler";
 // Largest display side the host accepts, in pixels.
 constexpr std::int64_t kMaxSide = 8192;
 
+// Largest shift of the music on the time line, seconds.
+constexpr double kMaxMusicOffset = 86400;
+
 struct Refusal {
     const std::string& source;
 
@@ -107,6 +110,8 @@ void ReadDisplay(const Refusal& refuse, const toml::table& table, Timeline& time
                 refuse.At(node, "music file '" + timeline.music + "' cannot be read");
         } else if (key == "music_offset") {
             timeline.musicOffset = Number(refuse, node, "music_offset");
+            if (std::fabs(timeline.musicOffset) > kMaxMusicOffset)
+                refuse.At(node, "music_offset must lie within a day (86400 s) of the timeline's time 0");
         } else {
             refuse.At(node, "unknown key '" + key +
                                 "' in [timeline] (width, height, fps, start, end, bpm, music, music_offset)");

@@ -205,6 +205,8 @@ TEST(Track, MusicMustBeReadable) {
         ParseTestTimeline("[timeline]\nmusic = \"" + music + "\"\nmusic_offset = -1.5\n" + effect);
     EXPECT_EQ(timeline.music, music);
     EXPECT_DOUBLE_EQ(timeline.musicOffset, -1.5);
+    EXPECT_EQ(RefusalOf("[timeline]\nmusic = \"" + music + "\"\nmusic_offset = 1e9\n" + effect),
+              "test.toml:3: music_offset must lie within a day (86400 s) of the timeline's time 0");
     std::filesystem::remove(music);
     EXPECT_EQ(RefusalOf("[timeline]\nmusic_offset = 1\n" + effect), "test.toml:2: music_offset without music");
 }
