@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <sstream>
 #include <toml++/toml.h>
@@ -43,6 +44,14 @@ double Number(const Refusal& refuse, const toml::node& node, const std::string& 
     }
     if (const auto* value = node.as_integer()) return static_cast<double>(value->get());
     refuse.At(node, what + " must be a number");
+}
+
+// A number that reaches the module as a 32-bit float: within the float range.
+double FloatNumber(const Refusal& refuse, const toml::node& node, const std::string& what) {
+    const double value = Number(refuse, node, what);
+    if (std::fabs(value) > std::numeric_limits<float>::max())
+        refuse.At(node, what + " is too large for a 32-bit float");
+    return value;
 }
 
 std::string String(const Refusal& refuse, const toml::node& node, const std::string& what) {
@@ -88,9 +97,9 @@ void ReadDisplay(const Refusal& refuse, const toml::table& table, Timeline& time
             timeline.fps = Number(refuse, node, "fps");
             if (!(timeline.fps > 0 && timeline.fps <= 1000)) refuse.At(node, "fps must be above 0 and at most 1000");
         } else if (key == "start") {
-            timeline.start = Number(refuse, node, "start");
+            timeline.start = FloatNumber(refuse, node, "start");
         } else if (key == "end") {
-            timeline.end = Number(refuse, node, "end");
+            timeline.end = FloatNumber(refuse, node, "end");
         } else {
             refuse.At(node, "unknown key '" + key + "' in [timeline] (width, height, fps, start, end)");
         }
@@ -122,11 +131,11 @@ InstanceSpec ReadInstance(const Refusal& refuse, const toml::table& table, const
         if (key == kIdKey || key == kEffectKey) continue;
         const int line = static_cast<int>(name.source().begin.line);
         if (key == "TStart") {
-            instance.tStart = static_cast<float>(Number(refuse, node, key));
+            instance.tStart = static_cast<float>(FloatNumber(refuse, node, key));
         } else if (key == "TEnd") {
-            instance.tEnd = static_cast<float>(Number(refuse, node, key));
+            instance.tEnd = static_cast<float>(FloatNumber(refuse, node, key));
         } else if (key == "Priority") {
-            instance.priority = static_cast<float>(Number(refuse, node, key));
+            instance.priority = static_cast<float>(FloatNumber(refuse, node, key));
         } else if (key == kHostParameter) {
             refuse.At(line, "SystemHandler is set by the host, not by the timeline");
         } else if (key == "Camera") {
@@ -155,10 +164,10 @@ KeyScript ReadKey(const Refusal& refuse, const toml::table& table) {
             key.virtualKey = VirtualKeyCode(key.name);
             if (key.virtualKey == 0) refuse.At(node, "unknown key name '" + key.name + "'");
         } else if (field == "from") {
-            key.from = static_cast<float>(Number(refuse, node, "from"));
+            key.from = static_cast<float>(FloatNumber(refuse, node, "from"));
             haveFrom = true;
         } else if (field == "to") {
-            key.to = static_cast<float>(Number(refuse, node, "to"));
+            key.to = static_cast<float>(FloatNumber(refuse, node, "to"));
             haveTo = true;
         } else {
             refuse.At(node, "unknown field '" + field + "' in [[key]] (key, from, to)");
@@ -297,9 +306,12 @@ void ApplyOverride(Timeline& timeline, const std::string& assignment, const Effe
         char* end = nullptr;
         const float number = std::strtof(value.c_str(), &end);
         if (end == value.c_str() || *end != '\0' || !std::isfinite(number)) refuse("not a number");
+        // A refused assignment leaves the instance as it was.
+        const float tStart = key == "TStart" ? number : instance->tStart;
+        const float tEnd = key == "TEnd" ? number : instance->tEnd;
+        if (!(tEnd > tStart)) refuse("TEnd must be later than TStart");
         (key == "TStart" ? instance->tStart : key == "TEnd" ? instance->tEnd : instance->priority) =
             number;
-        if (!(instance->tEnd > instance->tStart)) refuse("TEnd must be later than TStart");
         return;
     }
     ParameterSetting setting{key, value, {}, IsObjectParameter(key), 0};
