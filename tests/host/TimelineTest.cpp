@@ -71,12 +71,8 @@ struct Refusal {
 class TimelineRefusal : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(TimelineRefusal, NamesFileLineAndReason) {
-    try {
-        ParseTestTimeline(GetParam().text);
-        FAIL() << "accepted";
-    } catch (const TimelineError& error) {
-        EXPECT_NE(std::string(error.what()).find(GetParam().message), std::string::npos) << error.what();
-    }
+    const std::string refusal = RefusalOf(GetParam().text);
+    EXPECT_NE(refusal.find(GetParam().message), std::string::npos) << refusal;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -101,8 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"HostParameter", "[[effect]]\nid = \"a\"\neffect = \"Blur\"\nSystemHandler = \"x\"\n",
                 "test.toml:4: SystemHandler is set by the host"},
         Refusal{"BeyondFloat", "[[effect]]\nid = \"a\"\neffect = \"Clear\"\nTStart = -1e39\n",
-                "test.toml:4: TStart is too large for a 32-bit float"},
-        Refusal{"EndBeyondFloat", "[timeline]\nend = 1e300\n", "test.toml:2: end is too large for a 32-bit float"},
+                "test.toml:4: TStart lies beyond the 32-bit float range"},
+        Refusal{"EndBeyondFloat", "[timeline]\nend = 1e300\n", "test.toml:2: end lies beyond the 32-bit float range"},
         Refusal{"BadDisplay", "[timeline]\nwidth = 0\n", "test.toml:2: width must be a whole number"},
         Refusal{"NoEffects", "[timeline]\nfps = 25\n", "the timeline has no [[effect]]"},
         Refusal{"UnknownTable", "[effects]\n", "test.toml:1: unknown table 'effects'"}),
