@@ -167,13 +167,22 @@ int main(int argc, char** argv) {
         const fxhost::Timeline plain = WithTrackedClears(timeline, kTracks, false, false);
         const fxhost::Timeline held = WithTrackedClears(timeline, kTracks, true, false);
         const fxhost::Timeline changing = WithTrackedClears(timeline, kTracks, true, true);
-        std::printf("the demo with %zu more silent Clear instances:\n",
+        std::printf("the demo with %zu more silent Clear instances, fastest of 15 runs:\n",
                     plain.instances.size() - timeline.instances.size());
-        for (int round = 0; round < 3; ++round) {  // interleaved, to see the noise
-            Report("trace, no tracks", Measure(plain, catalog, trace, nullptr), modulePerFrame);
-            Report("trace, 100 held", Measure(held, catalog, trace, nullptr), modulePerFrame);
-            Report("trace, 100 changing", Measure(changing, catalog, trace, nullptr), modulePerFrame);
+        // The fastest of interleaved runs: on a shared machine the slower ones
+        // measure the neighbours.
+        constexpr int kRuns = 15;
+        Result best[3];
+        for (int run = 0; run < kRuns; ++run) {
+            const fxhost::Timeline* variants[3] = {&plain, &held, &changing};
+            for (int i = 0; i < 3; ++i) {
+                const Result result = Measure(*variants[i], catalog, trace, nullptr);
+                if (run == 0 || result.seconds < best[i].seconds) best[i] = result;
+            }
         }
+        Report("trace, no tracks", best[0], modulePerFrame);
+        Report("trace, 100 held", best[1], modulePerFrame);
+        Report("trace, 100 changing", best[2], modulePerFrame);
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "fxbench: %s\n", error.what());
