@@ -129,8 +129,8 @@ fxhost::Timeline WithTrackedClears(fxhost::Timeline timeline, int count, bool tr
         if (i % 3 == 0) timeline.instances.push_back({id, "Clear", start, end, 0, {}, 0});
         if (!tracks) continue;
         fxhost::Track track{id, kColours[i % 3], fxhost::TrackKind::Number, {}, 0};
-        track.keys.push_back({start, 0, {}, fxhost::Interpolation::Linear, 0});
-        if (changing) track.keys.push_back({end, 1, {}, fxhost::Interpolation::Linear, 0});
+        track.keys.push_back(fxhost::NumberKey(start, 0, fxhost::Interpolation::Linear));
+        if (changing) track.keys.push_back(fxhost::NumberKey(end, 1, fxhost::Interpolation::Linear));
         timeline.tracks.push_back(std::move(track));
     }
     return timeline;
