@@ -7,14 +7,13 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <functional>
 #include <string>
 
 #include "host/FontAtlas.h"
 #include "host/GlBackend.h"
 #include "host/GlContext.h"
 #include "host/ModuleLoader.h"
-#include "host/Runner.h"
+#include "host/Player.h"
 #include "host/TraceBackend.h"
 #include "host/VideoPipe.h"
 
@@ -28,20 +27,19 @@ struct Result {
     int frames = 0;
 };
 
+// `output` (may be null) receives every frame.
 Result Measure(const fxhost::Timeline& timeline, const fxhost::EffectCatalog& catalog,
-               fxhost::Backend& backend, const std::function<void()>& afterFrame) {
-    fxhost::Runner runner(timeline, catalog, backend);
-    runner.Start();
+               fxhost::Backend& backend, fxhost::FrameOutput* output) {
+    fxhost::Player player(timeline, catalog, backend);
+    if (output != nullptr) player.AddOutput(*output);
+    player.Start();
     Result result;
     result.frames = timeline.FrameCount();
     const auto begin = Clock::now();
-    for (int i = 0; i < result.frames; ++i) {
-        runner.RenderFrame(i);
-        if (afterFrame) afterFrame();
-    }
+    for (int i = 0; i < result.frames; ++i) player.Draw(i);
     result.seconds = std::chrono::duration<double>(Clock::now() - begin).count();
-    result.renderSeconds = runner.RenderSeconds();
-    runner.Finish();
+    result.renderSeconds = player.Run().RenderSeconds();
+    player.Finish();
     return result;
 }
 
@@ -71,7 +69,7 @@ int main(int argc, char** argv) {
         // The module alone: the trace back-end with no output does next to
         // nothing, so the time inside Render is the effects' own work.
         fxhost::TraceBackend trace(timeline.width, timeline.height, nullptr);
-        const Result alone = Measure(timeline, catalog, trace, {});
+        const Result alone = Measure(timeline, catalog, trace, nullptr);
         const double modulePerFrame = alone.renderSeconds / alone.frames;
 
         fxhost::GlContext context;
@@ -79,18 +77,17 @@ int main(int argc, char** argv) {
         Report("trace (module alone)", alone, modulePerFrame);
         {
             fxhost::GlBackend gl(timeline.width, timeline.height, fxhost::DefaultFontPath());
-            Report("gl, no output", Measure(timeline, catalog, gl, [&] { glFinish(); }), modulePerFrame);
+            fxhost::FrameFunction finish([](const fxhost::DrawnFrame&) { glFinish(); }, false);
+            Report("gl, no output", Measure(timeline, catalog, gl, &finish), modulePerFrame);
         }
         {
             fxhost::GlBackend gl(timeline.width, timeline.height, fxhost::DefaultFontPath());
             fxhost::VideoPipe video(videoPath, static_cast<int>(timeline.width),
                                     static_cast<int>(timeline.height), timeline.fps);
-            std::vector<std::uint8_t> picture;
+            fxhost::FrameFunction encode([&](const fxhost::DrawnFrame& frame) { video.Write(*frame.rgba); },
+                                         true);
             const auto begin = Clock::now();
-            Result withVideo = Measure(timeline, catalog, gl, [&] {
-                gl.ReadPicture(picture);
-                video.Write(picture);
-            });
+            Result withVideo = Measure(timeline, catalog, gl, &encode);
             video.Close();  // the encoder's tail belongs to the export
             withVideo.seconds = std::chrono::duration<double>(Clock::now() - begin).count();
             Report("gl + video export", withVideo, modulePerFrame);

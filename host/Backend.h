@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "MessageLog.h"
 #include "plugin/SystemHandler.h"
@@ -23,6 +24,9 @@ public:
     // EndFrame; `time` in seconds.
     virtual void BeginFrame(int /*index*/, float /*time*/) {}
     virtual void EndFrame() {}
+    // The picture drawn so far, RGBA, top row first, width x height x 4.
+    // Back-ends that draw nothing leave `rgba` empty.
+    virtual void ReadPicture(std::vector<std::uint8_t>& rgba) { rgba.clear(); }
     // One operation on an effect instance, before the call: `id` of the
     // instance, `operation` with its arguments as text.
     virtual void EffectOperation(const std::string& /*id*/, const std::string& /*operation*/) {}

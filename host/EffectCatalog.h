@@ -23,8 +23,8 @@ struct EffectInfo {
     bool HasParameter(const std::string& key) const;
 };
 
-using CountFunction = std::int32_t (*)();
-using GetFunction = void (*)(std::int32_t, fx::EffectDescriptor*);
+using CountFunction = fx::GetNumberOfEffectsFunction;
+using GetFunction = fx::GetEffectFunction;
 
 class EffectCatalog {
 public:

@@ -39,7 +39,7 @@ public:
     void EndFrame() override;
 
     // The picture, top row first, RGBA; `rgba` is resized to width x height x 4.
-    void ReadPicture(std::vector<std::uint8_t>& rgba);
+    void ReadPicture(std::vector<std::uint8_t>& rgba) override;
 
     // GL errors seen after host calls since construction.
     int GlErrors() const { return glErrors_; }

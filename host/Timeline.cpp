@@ -9,6 +9,7 @@
 #include <toml++/toml.h>
 
 #include "Text.h"
+#include "plugin/KeyCodes.h"
 
 namespace fxhost {
 namespace {
@@ -203,19 +204,13 @@ int VirtualKeyCode(const std::string& name) {
         int code;
     };
     static constexpr Named kNamed[] = {
-        {"Up", 0x26},     {"Down", 0x28},     {"Left", 0x25},  {"Right", 0x27},
-        {"PageUp", 0x21}, {"PageDown", 0x22}, {"Space", 0x20}, {"Enter", 0x0D},
-        {"Escape", 0x1B},
+        {"Up", fx::kKeyUp},         {"Down", fx::kKeyDown},         {"Left", fx::kKeyLeft},
+        {"Right", fx::kKeyRight},   {"PageUp", fx::kKeyPageUp},     {"PageDown", fx::kKeyPageDown},
+        {"Space", fx::kKeySpace},   {"Enter", fx::kKeyEnter},       {"Escape", fx::kKeyEscape},
     };
     for (const auto& named : kNamed)
         if (name == named.name) return named.code;
-    if (name.size() == 1) {
-        const char c = name[0];
-        if (c >= 'A' && c <= 'Z') return c;  // virtual-key codes of letters are their capitals
-        if (c >= 'a' && c <= 'z') return c - 'a' + 'A';
-        if (c >= '0' && c <= '9') return c;
-    }
-    return 0;
+    return name.size() == 1 ? fx::LetterOrDigitKey(name[0]) : 0;
 }
 
 Timeline ParseTimeline(std::string_view text, const std::string& source,

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "HostTestSupport.h"
+#include "plugin/KeyCodes.h"
 
 namespace fxhost::test {
 namespace {
@@ -58,7 +59,7 @@ to = 1.4
     EXPECT_EQ(b.parameters[1].text, "true");
     EXPECT_EQ(b.parameters[2].text, "1");
     ASSERT_EQ(timeline.keys.size(), 1u);
-    EXPECT_EQ(timeline.keys[0].virtualKey, 0x5A);
+    EXPECT_EQ(timeline.keys[0].virtualKey, fx::kKeyZ);
 }
 
 struct Refusal {
