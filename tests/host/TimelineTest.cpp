@@ -71,12 +71,8 @@ struct Refusal {
 class TimelineRefusal : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(TimelineRefusal, NamesFileLineAndReason) {
-    try {
-        ParseTestTimeline(GetParam().text);
-        FAIL() << "accepted";
-    } catch (const TimelineError& error) {
-        EXPECT_NE(std::string(error.what()).find(GetParam().message), std::string::npos) << error.what();
-    }
+    const std::string refusal = RefusalOf(GetParam().text);
+    EXPECT_NE(refusal.find(GetParam().message), std::string::npos) << refusal;
 }
 
 INSTANTIATE_TEST_SUITE_P(
