@@ -52,6 +52,13 @@ double Number(const Refusal& refuse, const toml::node& node, const std::string& 
     refuse.At(node, what + " must be a number");
 }
 
+// A number that the module will hold as a 32-bit float.
+double FloatNumber(const Refusal& refuse, const toml::node& node, const std::string& what) {
+    const double number = Number(refuse, node, what);
+    if (std::fabs(number) > FLT_MAX) refuse.At(node, what + " lies beyond the 32-bit float range");
+    return number;
+}
+
 std::string String(const Refusal& refuse, const toml::node& node, const std::string& what) {
     if (const auto* value = node.as_string()) return value->get();
     refuse.At(node, what + " must be a text in quotes");
@@ -95,9 +102,9 @@ void ReadDisplay(const Refusal& refuse, const toml::table& table, Timeline& time
             timeline.fps = Number(refuse, node, "fps");
             if (!(timeline.fps > 0 && timeline.fps <= 1000)) refuse.At(node, "fps must be above 0 and at most 1000");
         } else if (key == "start") {
-            timeline.start = Number(refuse, node, "start");
+            timeline.start = FloatNumber(refuse, node, "start");
         } else if (key == "end") {
-            timeline.end = Number(refuse, node, "end");
+            timeline.end = FloatNumber(refuse, node, "end");
         } else if (key == "bpm") {
             timeline.bpm = Number(refuse, node, "bpm");
             if (!(timeline.bpm > 0)) refuse.At(node, "bpm must be above 0");
@@ -146,11 +153,11 @@ InstanceSpec ReadInstance(const Refusal& refuse, const toml::table& table, const
         if (key == kIdKey || key == kEffectKey) continue;
         const int line = static_cast<int>(name.source().begin.line);
         if (key == "TStart") {
-            instance.tStart = static_cast<float>(Number(refuse, node, key));
+            instance.tStart = static_cast<float>(FloatNumber(refuse, node, key));
         } else if (key == "TEnd") {
-            instance.tEnd = static_cast<float>(Number(refuse, node, key));
+            instance.tEnd = static_cast<float>(FloatNumber(refuse, node, key));
         } else if (key == "Priority") {
-            instance.priority = static_cast<float>(Number(refuse, node, key));
+            instance.priority = static_cast<float>(FloatNumber(refuse, node, key));
         } else if (key == kHostParameter) {
             refuse.At(line, "SystemHandler is set by the host, not by the timeline");
         } else if (key == "Camera") {
@@ -179,10 +186,10 @@ KeyScript ReadKey(const Refusal& refuse, const toml::table& table) {
             key.virtualKey = VirtualKeyCode(key.name);
             if (key.virtualKey == 0) refuse.At(node, "unknown key name '" + key.name + "'");
         } else if (field == "from") {
-            key.from = static_cast<float>(Number(refuse, node, "from"));
+            key.from = static_cast<float>(FloatNumber(refuse, node, "from"));
             haveFrom = true;
         } else if (field == "to") {
-            key.to = static_cast<float>(Number(refuse, node, "to"));
+            key.to = static_cast<float>(FloatNumber(refuse, node, "to"));
             haveTo = true;
         } else {
             refuse.At(node, "unknown field '" + field + "' in [[key]] (key, from, to)");
@@ -203,13 +210,6 @@ const char* KindName(TrackKind kind) {
 }
 
 std::string Seconds(double time) { return Printf("%g s", time); }
-
-// A number that the module will hold as a 32-bit float.
-double FloatNumber(const Refusal& refuse, const toml::node& node, const std::string& what) {
-    const double number = Number(refuse, node, what);
-    if (std::fabs(number) > FLT_MAX) refuse.At(node, what + " lies beyond the 32-bit float range");
-    return number;
-}
 
 // The parameter a [[track]] drives: "id.Key", of an instance of the timeline,
 // and a key its effect reads again after Init.
@@ -447,9 +447,12 @@ void ApplyOverride(Timeline& timeline, const std::string& assignment, const Effe
         char* end = nullptr;
         const float number = std::strtof(value.c_str(), &end);
         if (end == value.c_str() || *end != '\0' || !std::isfinite(number)) refuse("not a number");
+        // A refused assignment leaves the instance as it was.
+        const float tStart = key == "TStart" ? number : instance->tStart;
+        const float tEnd = key == "TEnd" ? number : instance->tEnd;
+        if (!(tEnd > tStart)) refuse("TEnd must be later than TStart");
         (key == "TStart" ? instance->tStart : key == "TEnd" ? instance->tEnd : instance->priority) =
             number;
-        if (!(instance->tEnd > instance->tStart)) refuse("TEnd must be later than TStart");
         return;
     }
     ParameterSetting setting{key, value, {}, IsObjectParameter(key), 0};
