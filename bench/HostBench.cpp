@@ -1,8 +1,10 @@
 // Frames per second of the default demo, headless, on each back-end: trace
 // (the module's own cost: its host calls do nothing), gl without output, and gl
-// with video export; and the module's share of a drawn frame.
+// with video export; and the module's share of a drawn frame. Then the cost of
+// tracks: trace with 100 more tracks that hold their values, and that change
+// every frame, against the same instances without tracks.
 //
-//   fxbench [TIMELINE] [--video FILE.mp4]     (run from the repository)
+//   fxbench [TIMELINE] [--video FILE.mp4] [--trace-only]    (run from the repository)
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -50,13 +52,54 @@ void Report(const char* name, const Result& result, double moduleSecondsPerFrame
                 moduleSecondsPerFrame * 1e6, 100.0 * moduleSecondsPerFrame / perFrame);
 }
 
+// The demo drawn by OpenGL, without output and with video export.
+void MeasureGl(const fxhost::Timeline& timeline, const fxhost::EffectCatalog& catalog,
+               const std::string& videoPath, double modulePerFrame) {
+    fxhost::GlContext context;
+    std::printf("renderer: %s\n", context.Description().c_str());
+    {
+        fxhost::GlBackend gl(timeline.width, timeline.height, fxhost::DefaultFontPath());
+        fxhost::FrameFunction finish([](const fxhost::DrawnFrame&) { glFinish(); }, false);
+        Report("gl, no output", Measure(timeline, catalog, gl, &finish), modulePerFrame);
+    }
+    fxhost::GlBackend gl(timeline.width, timeline.height, fxhost::DefaultFontPath());
+    fxhost::VideoPipe video(videoPath, static_cast<int>(timeline.width), static_cast<int>(timeline.height),
+                            timeline.fps);
+    fxhost::FrameFunction encode([&](const fxhost::DrawnFrame& frame) { video.Write(*frame.rgba); }, true);
+    const auto begin = Clock::now();
+    Result withVideo = Measure(timeline, catalog, gl, &encode);
+    video.Close();  // the encoder's tail belongs to the export
+    withVideo.seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+    Report("gl + video export", withVideo, modulePerFrame);
+}
+
+// `base` with enough silent Clear instances (no buffer cleared) for `count`
+// tracks on their colours; with `tracks`, the tracks too: linear over the
+// whole run when `changing` (a new value every frame), else held (one key).
+fxhost::Timeline WithTrackedClears(fxhost::Timeline timeline, int count, bool tracks, bool changing) {
+    static const char* const kColours[] = {"Red", "Green", "Blue"};
+    const auto start = static_cast<float>(timeline.start), end = static_cast<float>(timeline.end);
+    for (int i = 0; i < count; ++i) {
+        const std::string id = "tracked" + std::to_string(i / 3);
+        if (i % 3 == 0) timeline.instances.push_back({id, "Clear", start, end, 0, {}, 0});
+        if (!tracks) continue;
+        fxhost::Track track{id, kColours[i % 3], fxhost::TrackKind::Number, {}, 0};
+        track.keys.push_back({start, 0, {}, fxhost::Interpolation::Linear, 0});
+        if (changing) track.keys.push_back({end, 1, {}, fxhost::Interpolation::Linear, 0});
+        timeline.tracks.push_back(std::move(track));
+    }
+    return timeline;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string timelinePath = "demo/demo.toml";
     std::string videoPath = "build/bench.mp4";
+    bool traceOnly = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--video") == 0 && i + 1 < argc) videoPath = argv[++i];
+        else if (std::strcmp(argv[i], "--trace-only") == 0) traceOnly = true;
         else timelinePath = argv[i];
     }
     try {
@@ -72,25 +115,19 @@ int main(int argc, char** argv) {
         const Result alone = Measure(timeline, catalog, trace, nullptr);
         const double modulePerFrame = alone.renderSeconds / alone.frames;
 
-        fxhost::GlContext context;
-        std::printf("renderer: %s\n", context.Description().c_str());
         Report("trace (module alone)", alone, modulePerFrame);
-        {
-            fxhost::GlBackend gl(timeline.width, timeline.height, fxhost::DefaultFontPath());
-            fxhost::FrameFunction finish([](const fxhost::DrawnFrame&) { glFinish(); }, false);
-            Report("gl, no output", Measure(timeline, catalog, gl, &finish), modulePerFrame);
-        }
-        {
-            fxhost::GlBackend gl(timeline.width, timeline.height, fxhost::DefaultFontPath());
-            fxhost::VideoPipe video(videoPath, static_cast<int>(timeline.width),
-                                    static_cast<int>(timeline.height), timeline.fps);
-            fxhost::FrameFunction encode([&](const fxhost::DrawnFrame& frame) { video.Write(*frame.rgba); },
-                                         true);
-            const auto begin = Clock::now();
-            Result withVideo = Measure(timeline, catalog, gl, &encode);
-            video.Close();  // the encoder's tail belongs to the export
-            withVideo.seconds = std::chrono::duration<double>(Clock::now() - begin).count();
-            Report("gl + video export", withVideo, modulePerFrame);
+        if (!traceOnly) MeasureGl(timeline, catalog, videoPath, modulePerFrame);
+
+        constexpr int kTracks = 100;
+        const fxhost::Timeline plain = WithTrackedClears(timeline, kTracks, false, false);
+        const fxhost::Timeline held = WithTrackedClears(timeline, kTracks, true, false);
+        const fxhost::Timeline changing = WithTrackedClears(timeline, kTracks, true, true);
+        std::printf("the demo with %zu more silent Clear instances:\n",
+                    plain.instances.size() - timeline.instances.size());
+        for (int round = 0; round < 3; ++round) {  // interleaved, to see the noise
+            Report("trace, no tracks", Measure(plain, catalog, trace, nullptr), modulePerFrame);
+            Report("trace, 100 held", Measure(held, catalog, trace, nullptr), modulePerFrame);
+            Report("trace, 100 changing", Measure(changing, catalog, trace, nullptr), modulePerFrame);
         }
         return 0;
     } catch (const std::exception& error) {

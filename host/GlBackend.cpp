@@ -252,8 +252,8 @@ void GlBackend::ApplyBlend(std::uint32_t mode) {
 }
 
 GLuint GlBackend::Sampler() const {
-    const int filter = states_[12] != 0 ? 1 : 0;
-    const int clamp = states_[13] != 0 ? 2 : 0;
+    const int filter = states_[fx::kStateTextureFilter] != 0 ? 1 : 0;
+    const int clamp = states_[fx::kStateTextureAddress] != 0 ? 2 : 0;
     return samplers_[filter + clamp];
 }
 
@@ -364,7 +364,7 @@ int GlBackend::DrawGeometry(fx::MeshHandle handle) {
     glUniform3f(program.Uniform("sceneAmbient"), Channel(ambient, 16), Channel(ambient, 8),
                 Channel(ambient, 0));
 
-    if (states_[15] != 0) {
+    if (states_[fx::kStateDepthBuffer] != 0) {
         glEnable(GL_DEPTH_TEST);
         glDepthMask(GL_TRUE);
     } else {
@@ -372,7 +372,7 @@ int GlBackend::DrawGeometry(fx::MeshHandle handle) {
     }
     // The picture is stored upside down against GL's window convention, so a
     // face clockwise on screen is counter-clockwise to GL.
-    const std::uint32_t cull = states_[23];
+    const std::uint32_t cull = states_[fx::kStateCulling];
     if (cull == kCullCounterClockwise || cull == kCullClockwise) {
         glEnable(GL_CULL_FACE);
         glFrontFace(GL_CCW);

@@ -17,8 +17,13 @@ int RunGl(const Timeline& timeline, const EffectCatalog& catalog, const PlayOpti
     outputs.push_back(std::make_unique<ProgressBar>(options.end - options.first, options.progress));
     if (!options.framesDir.empty()) outputs.push_back(std::make_unique<PngFramesOutput>(options.framesDir));
     if (!options.framePath.empty()) outputs.push_back(std::make_unique<PngFileOutput>(options.framePath));
-    if (!options.videoPath.empty())
-        outputs.push_back(std::make_unique<VideoOutput>(options.videoPath, width, height, timeline.fps));
+    if (!options.videoPath.empty()) {
+        // The music plays on the timeline's time: at time t, its second t - musicOffset.
+        const Soundtrack music{timeline.music, timeline.FrameTime(options.first) - timeline.musicOffset,
+                               (options.end - options.first) / timeline.fps};
+        outputs.push_back(std::make_unique<VideoOutput>(options.videoPath, width, height, timeline.fps,
+                                                        timeline.music.empty() ? nullptr : &music));
+    }
     if (!options.sheetPath.empty())
         outputs.push_back(std::make_unique<SheetOutput>(options.sheetPath, options.first,
                                                         options.end - 1, width, height));

@@ -20,8 +20,9 @@ void PngFileOutput::Frame(const DrawnFrame& frame) {
     WritePng(path_, *frame.rgba, frame.width, frame.height);
 }
 
-VideoOutput::VideoOutput(const std::string& path, int width, int height, double fps)
-    : pipe_(path, width, height, fps) {}
+VideoOutput::VideoOutput(const std::string& path, int width, int height, double fps,
+                         const Soundtrack* soundtrack)
+    : pipe_(path, width, height, fps, soundtrack) {}
 
 void VideoOutput::Frame(const DrawnFrame& frame) { pipe_.Write(*frame.rgba); }
 

@@ -31,11 +31,13 @@ private:
     std::string path_;
 };
 
-// An H.264 video of the shown frames (ffmpeg).
+// An H.264 video of the shown frames (ffmpeg), with a soundtrack when given.
 class VideoOutput : public FrameOutput {
 public:
-    // Starts the encoder; throws std::runtime_error when it cannot.
-    VideoOutput(const std::string& path, int width, int height, double fps);
+    // Starts the encoder; throws std::runtime_error when it cannot, or when the
+    // soundtrack (may be null) holds no audio that ffmpeg reads.
+    VideoOutput(const std::string& path, int width, int height, double fps,
+                const Soundtrack* soundtrack = nullptr);
     void Frame(const DrawnFrame& frame) override;
     void Finish() override;
 

@@ -17,8 +17,18 @@ struct Runner::Instance {
     fx::Effect* effect;
     float tStart, tEnd, priority;
     bool prepare = false;  // a parameter changed since the last Prepare
+    std::size_t firstAnimation = 0;  // its tracks: animations_[first, first + count)
+    std::size_t animationCount = 0;
 
     bool Active(float time) const { return tStart <= time && time < tEnd; }
+};
+
+// A track in a run, and the value last handed over for it.
+struct Runner::Animation {
+    const Track* track;
+    TrackSample sample;  // of the last evaluation
+    std::string sent;    // capacity kept, so that a new value rarely allocates
+    bool hasSent = false;
 };
 
 Runner::Runner(const Timeline& timeline, const EffectCatalog& catalog, Backend& backend)
@@ -38,6 +48,22 @@ void Runner::Call(const Instance& instance, const std::string& operation) {
 void Runner::SendText(const Instance& instance, const std::string& key, const std::string& text) {
     Call(instance, "SetParameter(" + key + ", \"" + text + "\")");
     instance.effect->SetParameter(Utf8ToCp1252(key).c_str(), {Utf8ToCp1252(text), nullptr});
+}
+
+void Runner::Animate(Instance& instance, float time) {
+    for (std::size_t i = 0; i < instance.animationCount; ++i) {
+        Animation& animation = animations_[instance.firstAnimation + i];
+        const TrackSample sample = animation.track->SampleAt(time);
+        if (animation.hasSent && sample == animation.sample) continue;
+        animation.sample = sample;
+        char buffer[kTrackTextSize];
+        const std::string_view text = animation.track->Text(sample, buffer);
+        if (animation.hasSent && animation.sent == text) continue;  // a change below the text's precision
+        animation.sent.assign(text);
+        animation.hasSent = true;
+        SendText(instance, animation.track->key, animation.sent);
+        instance.prepare = true;
+    }
 }
 
 void Runner::SortByPriority() {
@@ -64,13 +90,23 @@ void Runner::Start() {
         backend_.EffectOperation(entry.id, "create " + entry.effect);
     }
     started_ = true;
+    animations_.reserve(timeline_.tracks.size());
+    for (Instance& instance : instances_) {
+        instance.firstAnimation = animations_.size();
+        for (const Track& track : timeline_.tracks)
+            if (track.id == instance.entry->id) {
+                animations_.push_back({&track, {}, {}, false});
+                animations_.back().sent.reserve(kTrackTextSize);
+            }
+        instance.animationCount = animations_.size() - instance.firstAnimation;
+    }
 
     const auto address = [&](const std::string& id) -> fx::Effect* {
         for (const auto& instance : instances_)
             if (instance.entry->id == id) return instance.effect;
         return nullptr;
     };
-    for (const auto& instance : instances_) {
+    for (auto& instance : instances_) {
         const InstanceSpec& entry = *instance.entry;
         backend_.SetSender(entry.id, static_cast<float>(timeline_.start));
         Call(instance, "SetParameter(SystemHandler, host)");
@@ -88,16 +124,18 @@ void Runner::Start() {
                 instance.effect->SetParameter(parameter.key.c_str(), {{}, address(id)});
             }
         }
+        Animate(instance, static_cast<float>(timeline_.start));
     }
     for (const auto& instance : instances_) {
         backend_.SetSender(instance.entry->id, static_cast<float>(timeline_.start));
         Call(instance, "Init");
         instance.effect->Init(&backend_);
     }
-    for (const auto& instance : instances_) {
+    for (auto& instance : instances_) {
         backend_.SetSender(instance.entry->id, static_cast<float>(timeline_.start));
         Call(instance, "Prepare");
         instance.effect->Prepare(&backend_);
+        instance.prepare = false;
     }
     SortByPriority();
 }
@@ -178,6 +216,12 @@ void Runner::RenderFrame(int index) { RenderAt(index, static_cast<float>(timelin
 void Runner::RenderAt(int index, float time) {
     SetKeys(time);
     backend_.BeginFrame(index, time);
+    for (const std::size_t i : order_) {
+        Instance& instance = instances_[i];
+        if (instance.animationCount == 0 || !instance.Active(time)) continue;
+        backend_.SetSender(instance.entry->id, time);
+        Animate(instance, time);
+    }
     for (const std::size_t i : order_) {
         Instance& instance = instances_[i];
         const InstanceSpec& entry = *instance.entry;

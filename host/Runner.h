@@ -4,9 +4,14 @@
 //   Start:  create every instance (timeline order); then for each, in timeline
 //           order, "SystemHandler", TStart, TEnd, Priority and its parameters;
 //           then Init for all, then Prepare for all.
-//   Frame i at t = start + i / fps: the scripted keys are set for t; every
-//           instance with TStart <= t < TEnd renders, in ascending Priority
-//           (timeline order among equals), with phase = (t - TStart) / (TEnd - TStart).
+//           Each instance's tracks are evaluated at the start time right after
+//           its own parameters, so that Init sees their first values.
+//   Frame i at t = start + i / fps: the scripted keys are set for t; the tracks
+//           of every instance that renders at t are evaluated, and a value whose
+//           text differs from the last one sent is handed over; every instance
+//           with TStart <= t < TEnd renders, in ascending Priority (timeline
+//           order among equals), with phase = (t - TStart) / (TEnd - TStart),
+//           after its Prepare when a track changed one of its parameters.
 //   Live:   a parameter set while the run goes on is handed over as at the
 //           start, and that instance's Prepare runs before its next Render. A
 //           key is down while it is scripted down or held by the host.
@@ -69,9 +74,11 @@ public:
 
 private:
     struct Instance;
+    struct Animation;
     const Instance* FindInstance(const std::string& id) const;
     void Call(const Instance& instance, const std::string& operation);
     void SendText(const Instance& instance, const std::string& key, const std::string& text);
+    void Animate(Instance& instance, float time);
     void SortByPriority();
     void SetKeys(float time);
     bool Scripted(int virtualKey, float time) const;
@@ -82,6 +89,7 @@ private:
     Backend& backend_;
     std::vector<Instance> instances_;  // timeline order
     std::vector<std::size_t> order_;   // indices into instances_, by Priority
+    std::vector<Animation> animations_;  // the timeline's tracks, grouped by instance
     std::vector<int> keyCodes_;        // every scripted key, once
     std::vector<int> heldKeys_;        // held by the host's user, each once
     float keyTime_;                    // time the scripted keys were last set for; NaN: none yet

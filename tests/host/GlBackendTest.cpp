@@ -225,7 +225,7 @@ TEST_F(GlBackendTest, TexturesLoadFromFilesAndFailuresAnswerZero) {
                                       {4, 2, 0, 1, 1, 1, 1, 1, 1}, {0, 2, 0, 0, 1, 1, 1, 1, 1}};
     backend.BeginFrame(0, 0);
     backend.SetRenderState(fx::kStateTexture, texture);
-    backend.SetRenderState(12, 0);  // nearest texels
+    backend.SetRenderState(fx::kStateTextureFilter, 0);  // nearest texels
     backend.DrawPolygon(quad, 4);
     backend.FreeTexture(texture);
     backend.FreeTexture(texture);  // twice, and unknown handles: ignored
@@ -291,7 +291,7 @@ TEST_F(GlBackendTest, ShapesAreDrawnThroughTheCameraAndUploadedAgainWhenFlagged)
         backend.ClearBuffers(3, -1, -1, -1, -1);
         backend.SetWorldTransform(&fx::kIdentityMatrix);
         backend.SetCamera(&camera);
-        backend.SetRenderState(15, 1);
+        backend.SetRenderState(fx::kStateDepthBuffer, 1);
         backend.DrawGeometry(handle);
         backend.EndFrame();
         Picture picture{{}, 160, 120};

@@ -37,15 +37,6 @@ TEnd = 1.0
 )";
 
 TEST(Runner, FollowsTheCallingOrder) {
-    const Timeline timeline = ParseTestTimeline(kThreeProbes);
-    TraceBackend backend(64, 48, nullptr);
-    ProbeLog().clear();
-    {
-        Runner runner(timeline, TestCatalog(), backend);
-        runner.Start();
-        runner.RenderFrame(0);
-        runner.RenderFrame(2);
-    }  // the destructor closes and destroys
     const std::vector<std::string> expected = {
         // A probe logs under its Name once that is set, "?" before.
         "?.Set(SystemHandler, object)", "?.Set(TStart, 0)", "?.Set(TEnd, 1)", "?.Set(Priority, 1)",
@@ -60,7 +51,19 @@ TEST(Runner, FollowsTheCallingOrder) {
         // Frame 2 at t = 0.5: c starts, ties keep the timeline order.
         "b.Render(0.500, 0.500)", "a.Render(0.500, 0.500)", "c.Render(0.500, 0.000)",
         "c.Close", "b.Close", "a.Close", "c.destroy", "b.destroy", "a.destroy"};
-    EXPECT_EQ(ProbeLog(), expected);
+    EXPECT_EQ(ProbeRun(ParseTestTimeline(kThreeProbes), {0, 2}), expected);
+}
+
+TEST(Runner, DestructionClosesAndDestroys) {
+    const Timeline timeline = ParseTestTimeline(kThreeProbes);
+    TraceBackend backend(64, 48, nullptr);
+    {
+        Runner runner(timeline, TestCatalog(), backend);
+        runner.Start();
+        ProbeLog().clear();
+    }
+    EXPECT_EQ(ProbeLog(), (std::vector<std::string>{"c.Close", "b.Close", "a.Close", "c.destroy", "b.destroy",
+                                                     "a.destroy"}));
 }
 
 TEST(Runner, IntervalsAreHalfOpen) {
