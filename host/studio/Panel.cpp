@@ -40,11 +40,6 @@ bool IsNumber(const std::string& text) {
     return *end == '\0' && std::isfinite(value);
 }
 
-int FrameAt(const Timeline& timeline, double time) {
-    const int frame = static_cast<int>(std::floor((time - timeline.start) * timeline.fps + 1e-6));
-    return std::clamp(frame, 0, timeline.FrameCount() - 1);
-}
-
 }  // namespace
 
 void Panel::Draw(Session& session, const PlaybackClock& clock) {
@@ -108,7 +103,7 @@ void Panel::Transport(Session& session, const PlaybackClock& clock) {
     ImGui::SliderFloat("##time", &seekTime_, first, last, "%.2f s");
     seeking_ = ImGui::IsItemActive();
     // Seeking back restarts the run: only once the slider is let go.
-    if (ImGui::IsItemDeactivatedAfterEdit()) session.Seek(FrameAt(*timeline, seekTime_));
+    if (ImGui::IsItemDeactivatedAfterEdit()) session.Seek(session.FrameAt(seekTime_));
     ImGui::Text("frame %d of %d   %.3f s   %ux%u at %g fps", state.frame, timeline->FrameCount(),
                 static_cast<double>(state.time), timeline->width, timeline->height, timeline->fps);
     if (state.playing && clock.Behind())

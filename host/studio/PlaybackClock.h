@@ -8,6 +8,8 @@ namespace fxhost::studio {
 class PlaybackClock {
 public:
     explicit PlaybackClock(double fps) : period_(1.0 / fps) {}
+    // A timeline read again may have another rate; the late count stays.
+    void SetFps(double fps) { period_ = 1.0 / fps; }
 
     // Playing from `now`: the next frame is due at once.
     void Play(double now);

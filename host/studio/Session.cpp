@@ -1,6 +1,7 @@
 #include "Session.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -24,7 +25,13 @@ void Session::FileRead(const char* fileName, void* session) {
     static_cast<Session*>(session)->watcher_.Watch(fileName);
 }
 
-bool Session::Load(int frame) {
+int Session::FrameAt(double time) const {
+    if (timeline_ == nullptr) return 0;
+    const int frame = static_cast<int>(std::floor((time - timeline_->start) * timeline_->fps + 1e-6));
+    return std::clamp(frame, 0, timeline_->FrameCount() - 1);
+}
+
+bool Session::Load(double time) {
     std::unique_ptr<Timeline> read;
     try {
         read = std::make_unique<Timeline>(ReadTimeline(timelinePath_, catalog_));
@@ -39,7 +46,7 @@ bool Session::Load(int frame) {
     timeline_ = std::move(read);
     state.refusal.clear();
     state.edits.clear();
-    Restart(frame);
+    Restart(FrameAt(time));
     return true;
 }
 
@@ -216,10 +223,14 @@ void Session::HoldKey(int virtualKey, bool down) {
     else VorlamSetKeyState(virtualKey, down ? 1 : 0);
 }
 
+void Session::ReleaseKeys() {
+    while (!heldKeys_.empty()) HoldKey(*heldKeys_.begin(), false);
+}
+
 void Session::CheckFiles() {
     std::string changed;
     if (!watcher_.Changed(changed)) return;
-    if (Load(std::max(state.frame, 0))) {
+    if (Load(timeline_ != nullptr && state.frame >= 0 ? state.time : 0.0)) {
         ++state.reloads;
         state.notice = "reloaded after a change of " + changed;
     }

@@ -31,9 +31,12 @@ public:
     StudioState state;
 
     // Reads the timeline file. Accepted: it replaces the timeline (edits not
-    // saved are dropped), a new run shows `frame` (clamped), true. Refused:
-    // state.refusal and state.errors get the reason, the run goes on, false.
-    bool Load(int frame);
+    // saved are dropped), a new run shows the frame at `time` seconds (clamped
+    // to the timeline), true. Refused: state.refusal and state.errors get the
+    // reason, the run goes on, false.
+    bool Load(double time);
+    // The frame at `time` seconds (the last one at or before it), clamped.
+    int FrameAt(double time) const;
     // Whether a run is going (a refused first read leaves none).
     bool Running() const { return player_ != nullptr; }
     const Timeline* CurrentTimeline() const { return timeline_.get(); }
@@ -62,6 +65,8 @@ public:
 
     // A key of the module held or let go by the user (virtual-key code).
     void HoldKey(int virtualKey, bool down);
+    // Lets every held key go (the window lost the keyboard).
+    void ReleaseKeys();
     // Reloads when the timeline or a file the run read changed on disk.
     void CheckFiles();
 

@@ -41,6 +41,7 @@ std::string StatusJson(const Session& session, const FrameFigures& figures, bool
     json["reloads"] = state.reloads;
     json["moduleMs"] = state.moduleMs;
     json["frameMs"] = figures.frameMs;
+    json["frameMsMean"] = figures.frameMsMean;
     json["edits"] = state.edits.size();
     json["notice"] = state.notice;
     // Invalid UTF-8 from a message becomes U+FFFD rather than an exception.

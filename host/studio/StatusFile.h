@@ -13,6 +13,7 @@
 //   reloads      runs restarted from a changed file
 //   camera       the camera record of the last shape drawn (17 numbers), or null
 //   moduleMs, frameMs   the effects' and the whole frame's milliseconds (last frame)
+//   frameMsMean  the whole frame's milliseconds, averaged over the frames played
 #pragma once
 
 #include <string>
@@ -23,7 +24,8 @@ namespace fxhost::studio {
 
 struct FrameFigures {
     int late = 0;
-    double frameMs = 0;  // drawing the module's frame and the window, last frame
+    double frameMs = 0;      // drawing the module's frame and the window, last frame
+    double frameMsMean = 0;  // the same, averaged over the frames played
     bool playing = false;
 };
 

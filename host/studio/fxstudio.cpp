@@ -101,10 +101,7 @@ int Run(const Options& options) {
     state.showPanel = !options.noPanel;
     state.showOverlay = !options.noOverlay;
     state.playing = !options.paused;
-    if (session.Load(0) && options.seek > 0) {
-        const fxhost::Timeline& timeline = *session.CurrentTimeline();
-        session.Seek(static_cast<int>(std::floor((options.seek - timeline.start) * timeline.fps + 1e-6)));
-    }
+    if (session.Load(0) && options.seek > 0) session.Seek(session.FrameAt(options.seek));
     for (const std::string& edit : options.edits) ApplyEdit(session, edit);
     if (!options.edits.empty() && !state.playing) session.Redraw();
     if (!state.refusal.empty()) std::fprintf(stderr, "fxstudio: %s\n", state.refusal.c_str());
@@ -117,10 +114,13 @@ int Run(const Options& options) {
     double lastFileCheck = started, lastStatus = -1, frameMs = 0;
     bool changed = true, shotTaken = false;
     int uiPasses = 2;
+    double frameMsTotal = 0;  // over the frames drawn while playing
+    int framesTimed = 0;
     double lastPresent = 0;
     const auto writeStatus = [&](bool running) {
         if (options.statusPath.empty()) return;
-        FrameFigures figures{clock.LateFrames(), frameMs, state.playing};
+        FrameFigures figures{clock.LateFrames(), frameMs, framesTimed > 0 ? frameMsTotal / framesTimed : 0,
+                             state.playing};
         WriteStatus(options.statusPath, StatusJson(session, figures, running));
     };
 
@@ -143,6 +143,8 @@ int Run(const Options& options) {
         // The effects read keys only while the window has the keyboard and no
         // text is being typed into the panel.
         VorlamSetInputEnabled(window.Focused() && !window.PanelTakesKeys() ? 1 : 0);
+        // Releases that happen elsewhere never reach the window.
+        if (!window.Focused()) session.ReleaseKeys();
 
         if (StudioWindow::Now() - lastFileCheck >= kFileCheckSeconds) {
             lastFileCheck = StudioWindow::Now();
@@ -150,6 +152,7 @@ int Run(const Options& options) {
             const std::size_t errors = state.errors.size();
             session.CheckFiles();
             changed = changed || reloads != state.reloads || errors != state.errors.size();
+            if (const fxhost::Timeline* timeline = session.CurrentTimeline()) clock.SetFps(timeline->fps);
         }
 
         bool drawn = false;
@@ -166,6 +169,8 @@ int Run(const Options& options) {
         }
         if (drawn) {
             frameMs = (lastPresent - frameStart) * 1e3;
+            frameMsTotal += frameMs;
+            ++framesTimed;
             clock.Shown(lastPresent);
             changed = true;
         }

@@ -60,7 +60,7 @@ class Xvfb:
 
 
 class Studio:
-    def __init__(self, args, display, timeline, *extra):
+    def __init__(self, args, display, timeline, *extra, focus=True):
         self.args = args
         self.status = os.path.join(args.work, "status.json")
         if os.path.exists(self.status):
@@ -71,8 +71,9 @@ class Studio:
         self.log = open(os.path.join(args.work, "studio.log"), "w")
         self.process = subprocess.Popen(command, cwd=args.repo, env=self.env, stdout=self.log,
                                         stderr=subprocess.STDOUT)
-        self.window = wait_for("the studio's window", self._find_window)
-        self.xdotool("windowfocus", "--sync", self.window)
+        if focus:
+            self.window = wait_for("the studio's window", self._find_window)
+            self.xdotool("windowfocus", "--sync", self.window)
 
     def _find_window(self):
         if self.process.poll() is not None:
@@ -277,7 +278,8 @@ def case_edit_and_save(args, display, studios):
 def case_window_shot(args, display, studios):
     """The README's picture of the studio: the demo playing, panel and overlay shown."""
     shot = os.path.join(args.work, "studio.png")
-    studio = studios(display, "demo/demo.toml", "--seek", "6", "--quit-after", "2", "--window-shot", shot)
+    studio = studios(display, "demo/demo.toml", "--seek", "6", "--quit-after", "2", "--window-shot", shot,
+                     focus=False)
     code = studio.process.wait(timeout=TIMEOUT)
     check(code == 0 and os.path.getsize(shot) > 0, "no window picture (exit %d)" % code)
 
@@ -327,8 +329,8 @@ def main():
                 return SKIP
             started = []
 
-            def studios(display, timeline, *extra):
-                started.append(Studio(args, display, timeline, *extra))
+            def studios(display, timeline, *extra, **options):
+                started.append(Studio(args, display, timeline, *extra, **options))
                 return started[-1]
             try:
                 WINDOWED[args.case](args, server.display, studios)
