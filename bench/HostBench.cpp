@@ -1,20 +1,27 @@
 // Frames per second of the default demo, headless, on each back-end: trace
-// (the module's own cost: its host calls do nothing), gl without output, and gl
-// with video export; and the module's share of a drawn frame. Then the cost of
-// tracks: trace with 100 more tracks that hold their values, and that change
-// every frame, against the same instances without tracks.
+// (the module's own cost: its host calls do nothing), gl without output, gl
+// with video export, gl with PNG frames, and gl with the main command's
+// outputs (frames, video, contact sheet); and the module's share of a drawn
+// frame. Then the cost of tracks: trace with 100 more tracks that hold their
+// values, and that change every frame, against the same instances without
+// tracks.
 //
 //   fxbench [TIMELINE] [--video FILE.mp4] [--trace-only]    (run from the repository)
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <exception>
+#include <filesystem>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "host/FontAtlas.h"
 #include "host/GlBackend.h"
 #include "host/GlContext.h"
 #include "host/ModuleLoader.h"
+#include "host/PictureOutputs.h"
 #include "host/Player.h"
 #include "host/TraceBackend.h"
 #include "host/VideoPipe.h"
@@ -29,27 +36,64 @@ struct Result {
     int frames = 0;
 };
 
-// `output` (may be null) receives every frame.
-Result Measure(const fxhost::Timeline& timeline, const fxhost::EffectCatalog& catalog,
-               fxhost::Backend& backend, fxhost::FrameOutput* output) {
+// `outputs` receive every frame; with `timeFinish` the time runs until they
+// have finished too (the last files written, the encoder done).
+Result MeasureOutputs(const fxhost::Timeline& timeline, const fxhost::EffectCatalog& catalog,
+                      fxhost::Backend& backend, const std::vector<fxhost::FrameOutput*>& outputs,
+                      bool timeFinish) {
     fxhost::Player player(timeline, catalog, backend);
-    if (output != nullptr) player.AddOutput(*output);
+    for (fxhost::FrameOutput* output : outputs) player.AddOutput(*output);
     player.Start();
     Result result;
     result.frames = timeline.FrameCount();
     const auto begin = Clock::now();
     for (int i = 0; i < result.frames; ++i) player.Draw(i);
+    if (timeFinish) player.Finish();
     result.seconds = std::chrono::duration<double>(Clock::now() - begin).count();
     result.renderSeconds = player.Run().RenderSeconds();
-    player.Finish();
+    if (!timeFinish) player.Finish();
     return result;
+}
+
+// `output` (may be null) receives every frame.
+Result Measure(const fxhost::Timeline& timeline, const fxhost::EffectCatalog& catalog,
+               fxhost::Backend& backend, fxhost::FrameOutput* output) {
+    return MeasureOutputs(timeline, catalog, backend,
+                          output != nullptr ? std::vector{output} : std::vector<fxhost::FrameOutput*>{}, false);
 }
 
 void Report(const char* name, const Result& result, double moduleSecondsPerFrame) {
     const double perFrame = result.seconds / result.frames;
-    std::printf("%-22s %5d frames %7.3f s %10.1f fps %8.3f ms/frame   module %7.2f us = %6.3f%% of a frame\n",
+    std::printf("%-28s %5d frames %7.3f s %10.1f fps %8.3f ms/frame   module %7.2f us = %6.3f%% of a frame\n",
                 name, result.frames, result.seconds, result.frames / result.seconds, perFrame * 1e3,
                 moduleSecondsPerFrame * 1e6, 100.0 * moduleSecondsPerFrame / perFrame);
+}
+
+// The outputs of the README's main command, into a scratch folder that is
+// removed again: PNG frames alone, then frames, video and contact sheet.
+void MeasureFileOutputs(const fxhost::Timeline& timeline, const fxhost::EffectCatalog& catalog,
+                        double modulePerFrame) {
+    const auto width = static_cast<int>(timeline.width), height = static_cast<int>(timeline.height);
+    std::string scratch = (std::filesystem::temp_directory_path() / "fxbench_XXXXXX").string();
+    if (mkdtemp(scratch.data()) == nullptr) throw std::runtime_error("cannot make a scratch folder");
+    const std::filesystem::path dir = scratch;
+    try {
+        {
+            fxhost::GlBackend gl(timeline.width, timeline.height, fxhost::DefaultFontPath());
+            fxhost::PngFramesOutput frames((dir / "frames").string());
+            Report("gl + frames", MeasureOutputs(timeline, catalog, gl, {&frames}, true), modulePerFrame);
+        }
+        fxhost::GlBackend gl(timeline.width, timeline.height, fxhost::DefaultFontPath());
+        fxhost::PngFramesOutput frames((dir / "frames").string());
+        fxhost::VideoOutput video((dir / "demo.mp4").string(), width, height, timeline.fps);
+        fxhost::SheetOutput sheet((dir / "sheet.png").string(), 0, timeline.FrameCount() - 1, width, height);
+        Report("gl + frames + video + sheet", MeasureOutputs(timeline, catalog, gl, {&frames, &video, &sheet}, true),
+               modulePerFrame);
+    } catch (...) {
+        std::filesystem::remove_all(dir);
+        throw;
+    }
+    std::filesystem::remove_all(dir);
 }
 
 // The demo drawn by OpenGL, without output and with video export.
@@ -71,6 +115,7 @@ void MeasureGl(const fxhost::Timeline& timeline, const fxhost::EffectCatalog& ca
     video.Close();  // the encoder's tail belongs to the export
     withVideo.seconds = std::chrono::duration<double>(Clock::now() - begin).count();
     Report("gl + video export", withVideo, modulePerFrame);
+    MeasureFileOutputs(timeline, catalog, modulePerFrame);
 }
 
 // `base` with enough silent Clear instances (no buffer cleared) for `count`

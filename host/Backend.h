@@ -30,6 +30,9 @@ public:
     // One operation on an effect instance, before the call: `id` of the
     // instance, `operation` with its arguments as text.
     virtual void EffectOperation(const std::string& /*id*/, const std::string& /*operation*/) {}
+    // Whether EffectOperation shows anything: the run loop builds the text of
+    // its every-frame operations only then.
+    virtual bool TracesOperations() const { return false; }
     // Which instance runs now, and the time of the frame: messages are
     // attributed to it.
     void SetSender(const std::string& id, float time);
@@ -58,6 +61,7 @@ private:
     std::string sender_;
     float senderTime_ = 0;
     MessageLog messages_;
+    std::string drawnText_;  // DrawText's text, its capacity kept from call to call
 };
 
 }  // namespace fxhost

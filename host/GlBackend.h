@@ -101,6 +101,14 @@ private:
     GLuint samplers_[4] = {};  // [filter 0/1 + 2 * clamp 0/1]
     std::unique_ptr<GlProgram> screenProgram_;
     std::unique_ptr<GlProgram> meshProgram_;
+    // Uniform locations of the two programs, looked up once after linking.
+    struct MeshUniforms {
+        GLint worldView, projection, normalMatrix, sceneAmbient;
+        GLint diffuse, ambient, specular, emissive, power;
+        GLint layerCount, layerBlend, layerSource, layerTextured, layerChannel;
+    };
+    MeshUniforms meshUniforms_{};
+    GLint screenMode_ = -1;
     std::unique_ptr<FontAtlas> font_;
     TextureStore textures_;
     GeometryCache geometries_;

@@ -7,14 +7,18 @@
 
 namespace fxhost {
 
-PngFramesOutput::PngFramesOutput(std::string dir) : dir_(std::move(dir)) {
+// Two pictures waiting per writer keep every writer busy.
+PngFramesOutput::PngFramesOutput(std::string dir, int threads)
+    : dir_(std::move(dir)), writers_(threads, 2 * threads) {
     std::filesystem::create_directories(dir_);
 }
 
 void PngFramesOutput::Frame(const DrawnFrame& frame) {
-    WritePng((std::filesystem::path(dir_) / Printf("frame_%05d.png", frame.index)).string(), *frame.rgba,
-             frame.width, frame.height);
+    writers_.Submit((std::filesystem::path(dir_) / Printf("frame_%05d.png", frame.index)).string(),
+                    *frame.rgba, frame.width, frame.height);
 }
+
+void PngFramesOutput::Finish() { writers_.Finish(); }
 
 void PngFileOutput::Frame(const DrawnFrame& frame) {
     WritePng(path_, *frame.rgba, frame.width, frame.height);

@@ -6,19 +6,24 @@
 
 #include "ContactSheet.h"
 #include "FrameOutput.h"
+#include "PngWriterQueue.h"
 #include "VideoPipe.h"
 
 namespace fxhost {
 
-// Every shown frame as DIR/frame_NNNNN.png (N the frame of the timeline).
+// Every shown frame as DIR/frame_NNNNN.png (N the frame of the timeline),
+// written on background threads.
 class PngFramesOutput : public FrameOutput {
 public:
     // Creates the folder; throws std::runtime_error when it cannot.
-    explicit PngFramesOutput(std::string dir);
+    explicit PngFramesOutput(std::string dir, int threads = PngWriterQueue::DefaultThreads());
     void Frame(const DrawnFrame& frame) override;
+    // Waits for the last files.
+    void Finish() override;
 
 private:
     std::string dir_;
+    PngWriterQueue writers_;
 };
 
 // Each shown frame written to one PNG file (the last one stays).

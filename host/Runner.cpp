@@ -46,7 +46,7 @@ void Runner::Call(const Instance& instance, const std::string& operation) {
 }
 
 void Runner::SendText(const Instance& instance, const std::string& key, const std::string& text) {
-    Call(instance, "SetParameter(" + key + ", \"" + text + "\")");
+    if (backend_.TracesOperations()) Call(instance, "SetParameter(" + key + ", \"" + text + "\")");
     instance.effect->SetParameter(Utf8ToCp1252(key).c_str(), {Utf8ToCp1252(text), nullptr});
 }
 
@@ -233,7 +233,7 @@ void Runner::RenderAt(int index, float time) {
             instance.effect->Prepare(&backend_);
         }
         const float phase = (time - instance.tStart) / (instance.tEnd - instance.tStart);
-        Call(instance, "Render(" + Fixed4(time) + ", " + Fixed4(phase) + ")");
+        if (backend_.TracesOperations()) Call(instance, "Render(" + Fixed4(time) + ", " + Fixed4(phase) + ")");
         const auto begin = std::chrono::steady_clock::now();
         instance.effect->Render(&backend_, time, phase);
         renderSeconds_ +=

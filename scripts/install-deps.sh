@@ -9,7 +9,7 @@ packages=(
   libmeshoptimizer-dev
   # fxplay: headless OpenGL (EGL surfaceless, llvmpipe), font, image files, video
   libegl-dev libgl-dev libopengl-dev libegl-mesa0 libgl1-mesa-dri
-  libfreetype-dev fonts-dejavu-core libstb-dev ffmpeg
+  libfreetype-dev fonts-dejavu-core libstb-dev libdeflate-dev ffmpeg
   # fxstudio: window and panel; its tests run it on a private X server
   libglfw3-dev libimgui-dev xvfb xauth xdotool python3
 )
