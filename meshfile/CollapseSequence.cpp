@@ -1,5 +1,7 @@
 #include "CollapseSequence.h"
 
+#include "PlaneFan.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -10,11 +12,6 @@ namespace fx {
 namespace {
 
 constexpr std::uint32_t kNone = 0xFFFFFFFFu;
-
-// Unit normal (x, y, z) and d = -normal . first corner.
-struct Plane {
-    float x, y, z, d;
-};
 
 struct Edge {
     std::uint32_t r, s;    // r is removed by a collapse of the edge, s kept
@@ -96,10 +93,15 @@ public:
     bool Empty() const { return count_ == 0; }
     bool Contains(std::uint32_t edge) const { return position_[edge] != kNone; }
 
-    std::uint32_t PopFront() {
-        const std::uint32_t edge = heap_[0].edge;
-        RemoveAt(0);
-        return edge;
+    std::uint32_t Front() const { return heap_[0].edge; }
+
+    void PopFront() { RemoveAt(0); }
+
+    // Gives the front edge a cost not below its current one, keeping its
+    // sequence number.
+    void RaiseFront(float cost) {
+        heap_[0].cost = std::bit_cast<std::uint32_t>(cost);
+        SiftDown(0);
     }
 
     void Remove(std::uint32_t edge) {
@@ -268,52 +270,24 @@ public:
     CollapseSequence Run();
 
 private:
+    // The exact cost of e now (the float sum over the faces around its kept
+    // end, in list order; see PlaneFan::Cost).
     float Cost(std::uint32_t e) const {
         const Edge& edge = edges_[e];
         const Point3 r = p_[edge.r], s = p_[edge.s];
         float cost = 0.0f;
         for (std::uint32_t h : vertexFaces_[edge.s]) {
             const Plane& n = planes_[h];
-            const float t = (n.x * r.x + n.y * r.y + n.z * r.z + n.d) - (n.x * s.x + n.y * s.y + n.z * s.z + n.d);
+            const float t = SignedDistance(n, r) - SignedDistance(n, s);
             cost += t * t;
         }
         return std::isnan(cost) ? std::numeric_limits<float>::infinity() : cost;
     }
 
-    // Cost of every edge of keptAtS_ (each kept at s) into batchCosts_, equal
-    // bit for bit to Cost: the same terms summed in the same order, each edge in
-    // its own lane. The planes around s and their distances to s are read once
-    // for all; around a vertex of high degree this is most of Build's work.
-    void CostsKeptAt(std::uint32_t s) {
-        constexpr std::size_t kLanes = 8;
-        const auto around = vertexFaces_[s];
-        const Point3 ps = p_[s];
-        around_.resize(around.size());
-        for (std::size_t i = 0; i < around.size(); ++i) {
-            const Plane& n = planes_[around[i]];
-            around_[i] = {n.x, n.y, n.z, n.d, n.x * ps.x + n.y * ps.y + n.z * ps.z + n.d};
-        }
-        batchCosts_.resize(keptAtS_.size());
-        for (std::size_t first = 0; first < keptAtS_.size(); first += kLanes) {
-            const std::size_t count = std::min(kLanes, keptAtS_.size() - first);
-            float rx[kLanes], ry[kLanes], rz[kLanes], cost[kLanes];
-            for (std::size_t j = 0; j < kLanes; ++j) {
-                const Point3 r = p_[edges_[keptAtS_[first + std::min(j, count - 1)]].r];
-                rx[j] = r.x;
-                ry[j] = r.y;
-                rz[j] = r.z;
-                cost[j] = 0.0f;
-            }
-            for (const PlaneAtS& n : around_) {
-                for (std::size_t j = 0; j < kLanes; ++j) {
-                    const float t = (n.x * rx[j] + n.y * ry[j] + n.z * rz[j] + n.d) - n.atS;
-                    cost[j] += t * t;
-                }
-            }
-            for (std::size_t j = 0; j < count; ++j)
-                batchCosts_[first + j] = std::isnan(cost[j]) ? std::numeric_limits<float>::infinity() : cost[j];
-        }
-    }
+    void RequeueKeptAt(std::uint32_t s, EdgeQueue& queue);
+    // Takes an edge out of the queue, and its frozen fan with it.
+    void Dequeue(std::uint32_t e, EdgeQueue& queue);
+    void ReleaseFan(std::uint32_t e);
 
     std::uint32_t SideOf(std::uint32_t face, std::uint32_t edge) const {
         for (std::uint32_t k = 0; k < 3; ++k)
@@ -348,13 +322,21 @@ private:
     std::vector<std::uint32_t> edgeStamp_;     // collapse that last requeued the edge
     std::vector<std::uint64_t> lastSequence_;  // sequence of that requeue
     std::vector<std::uint32_t> touched_;       // edges requeued by this collapse
-    struct PlaneAtS {
-        float x, y, z, d;
-        float atS;  // signed distance of the kept vertex
-    };
     std::vector<std::uint32_t> keptAtS_;  // touched edges whose kept end is s
-    std::vector<PlaneAtS> around_;
+    std::vector<Point3> removedAtS_;      // their removed ends' positions
     std::vector<float> batchCosts_;
+    // Lazy keys. An edge requeued around a vertex with many faces is keyed by
+    // a lower bound of its cost; its exact cost, which reads the planes around
+    // its kept end as they were at that requeue, is computed from a frozen
+    // copy of them only if the edge reaches the front. lazyFan_[e] is that
+    // copy (kNone when e's key is its exact cost), lazyRemoved_[e] the removed
+    // end at that requeue. fanUsers_ counts the queued edges keyed on each
+    // fan; fans with none are reused.
+    std::vector<PlaneFan> fans_;
+    std::vector<std::uint32_t> fanUsers_;
+    std::vector<std::uint32_t> freeFans_;
+    std::vector<std::uint32_t> lazyFan_;
+    std::vector<std::uint32_t> lazyRemoved_;
     std::uint32_t stamp_ = 0;
     std::uint32_t nextSlot_ = 0;
     CollapseSequence out_;
@@ -372,11 +354,64 @@ void Builder::MendSides(std::uint32_t face, std::uint32_t e, EdgeQueue& queue) {
     if (g != kNone)
         for (std::uint32_t side = 0; side < 3; ++side)
             if (sides_[g * 3 + side] == ea) sides_[g * 3 + side] = eb;
-    queue.Remove(ea);
+    Dequeue(ea, queue);
     Edge& b = edges_[eb];
     if (b.f1 == face) b.f1 = g;
     if (b.f2 == face) b.f2 = g;
-    if (b.f1 == kNone && b.f2 == kNone) queue.Remove(eb);
+    if (b.f1 == kNone && b.f2 == kNone) Dequeue(eb, queue);
+}
+
+void Builder::ReleaseFan(std::uint32_t e) {
+    const std::uint32_t fan = lazyFan_[e];
+    if (fan == kNone) return;
+    lazyFan_[e] = kNone;
+    if (--fanUsers_[fan] == 0) freeFans_.push_back(fan);
+}
+
+void Builder::Dequeue(std::uint32_t e, EdgeQueue& queue) {
+    if (!queue.Contains(e)) return;
+    ReleaseFan(e);
+    queue.Remove(e);
+}
+
+// Requeues the touched edges kept at s (keptAtS_). Their costs all read the
+// same planes around s: with few of them each edge gets its exact cost, read
+// for all edges at once; with many, each gets the constant-time lower bound
+// and a frozen copy of the planes for later.
+void Builder::RequeueKeptAt(std::uint32_t s, EdgeQueue& queue) {
+    // Below this many faces around s an exact cost is cheaper than the fan's
+    // bookkeeping and the chance of computing it later anyway.
+    constexpr std::size_t kLazyFaces = 24;
+    if (keptAtS_.empty()) return;
+    std::uint32_t fan;
+    if (freeFans_.empty()) {
+        fan = static_cast<std::uint32_t>(fans_.size());
+        fans_.emplace_back();
+        fanUsers_.push_back(0);
+    } else {
+        fan = freeFans_.back();
+        freeFans_.pop_back();
+    }
+    PlaneFan& around = fans_[fan];
+    around.Assign(p_[s], planes_, vertexFaces_[s]);
+    for (std::uint32_t side : keptAtS_) ReleaseFan(side);
+    if (around.Size() < kLazyFaces) {
+        removedAtS_.clear();
+        for (std::uint32_t side : keptAtS_) removedAtS_.push_back(p_[edges_[side].r]);
+        batchCosts_.resize(keptAtS_.size());
+        around.Costs(removedAtS_, batchCosts_);
+        for (std::size_t i = 0; i < keptAtS_.size(); ++i)
+            queue.Rekey(keptAtS_[i], batchCosts_[i], lastSequence_[keptAtS_[i]]);
+        freeFans_.push_back(fan);
+        return;
+    }
+    for (std::uint32_t side : keptAtS_) {
+        const std::uint32_t r = edges_[side].r;
+        queue.Rekey(side, around.LowerBound(p_[r]), lastSequence_[side]);
+        lazyFan_[side] = fan;
+        lazyRemoved_[side] = r;
+        ++fanUsers_[fan];
+    }
 }
 
 void Builder::Emit(std::uint32_t face) {
@@ -431,12 +466,11 @@ void Builder::Collapse(std::uint32_t e, EdgeQueue& queue) {
         if (edges_[side].s == s) {
             keptAtS_.push_back(side);
         } else {
+            ReleaseFan(side);
             queue.Rekey(side, Cost(side), lastSequence_[side]);
         }
     }
-    CostsKeptAt(s);
-    for (std::size_t i = 0; i < keptAtS_.size(); ++i)
-        queue.Rekey(keptAtS_[i], batchCosts_[i], lastSequence_[keptAtS_[i]]);
+    RequeueKeptAt(s, queue);
 
     Emit(f1);
     Emit(f2);
@@ -476,10 +510,22 @@ CollapseSequence Builder::Run() {
     costs = {};
     edgeStamp_.assign(edges_.size(), 0);
     lastSequence_.resize(edges_.size());
+    lazyFan_.assign(edges_.size(), kNone);
+    lazyRemoved_.resize(edges_.size());
 
     nextSlot_ = faceCount;
     while (!queue.Empty()) {
-        const std::uint32_t e = queue.PopFront();
+        const std::uint32_t e = queue.Front();
+        // Every queued key is at most its edge's cost with the same sequence
+        // number, so a front key that is exact is the least of all costs: the
+        // front of the sorted list. A lower bound at the front gets its cost.
+        if (lazyFan_[e] != kNone) {
+            const float cost = fans_[lazyFan_[e]].Cost(p_[lazyRemoved_[e]]);
+            ReleaseFan(e);
+            queue.RaiseFront(cost);
+            continue;
+        }
+        queue.PopFront();
         if (Collapsible(e)) Collapse(e, queue);
     }
 
