@@ -34,36 +34,40 @@ Plane FacePlane(const Point3* p, const Face& f) {
     return {nx, ny, nz, -(nx * a.x + ny * a.y + nz * a.z)};
 }
 
-// Open-addressing map from an edge's (lo, hi) ends to its index.
+// Open-addressing map from an edge's (lo, hi) ends to its index. An edge's
+// home slot grows with its lower end, so the edges of nearby vertices share
+// cache lines and faces listed in vertex order probe memory almost in order.
 class EdgeMap {
 public:
-    explicit EdgeMap(std::size_t count) {
+    EdgeMap(std::size_t edgeCount, std::size_t vertexCount) {
         std::size_t capacity = 16;
-        while (capacity < count * 2) capacity *= 2;
-        slots_.assign(capacity, Slot{0, kNone});
+        while (capacity < edgeCount * 2) capacity *= 2;
+        slots_.assign(capacity, Slot{0, 0, kNone});
         mask_ = capacity - 1;
+        // home = lo * capacity / vertexCount in fixed point; lo < vertexCount
+        // keeps the product below capacity * 2^16.
+        scale_ = (std::uint64_t{capacity} << 16) / std::max<std::size_t>(vertexCount, 1);
     }
 
-    // The edge stored for `key`, or `candidate` after storing it.
-    std::uint32_t FindOrInsert(std::uint64_t key, std::uint32_t candidate) {
-        std::size_t i = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask_;
-        for (;; i = (i + 1) & mask_) {
+    // The edge stored for (lo, hi), or `candidate` after storing it.
+    std::uint32_t FindOrInsert(std::uint32_t lo, std::uint32_t hi, std::uint32_t candidate) {
+        for (std::size_t i = static_cast<std::size_t>((lo * scale_) >> 16) & mask_;; i = (i + 1) & mask_) {
             Slot& slot = slots_[i];
             if (slot.edge == kNone) {
-                slot = {key, candidate};
+                slot = {lo, hi, candidate};
                 return candidate;
             }
-            if (slot.key == key) return slot.edge;
+            if (slot.lo == lo && slot.hi == hi) return slot.edge;
         }
     }
 
 private:
     struct Slot {
-        std::uint64_t key;
-        std::uint32_t edge;
+        std::uint32_t lo, hi, edge;
     };
     std::vector<Slot> slots_;
     std::size_t mask_ = 0;
+    std::uint64_t scale_ = 0;
 };
 
 // Edges ordered by ascending cost; among equal costs the edge inserted last
@@ -217,6 +221,8 @@ public:
             Push(faces[f].c, f);
         }
     }
+
+    std::size_t VertexCount() const { return size_.size(); }
 
     std::span<const std::uint32_t> operator[](std::uint32_t v) const {
         return {pool_.data() + start_[v], size_[v]};
@@ -484,7 +490,7 @@ void Builder::Collapse(std::uint32_t e, EdgeQueue& queue) {
 
 CollapseSequence Builder::Run() {
     const auto faceCount = static_cast<std::uint32_t>(initial_.size());
-    EdgeMap map(initial_.size() * 3 / 2 + 1);
+    EdgeMap map(initial_.size() * 3 / 2 + 1, vertexFaces_.VertexCount());
     edges_.reserve(initial_.size() * 3 / 2 + 3);
     for (std::uint32_t f = 0; f < faceCount; ++f) {
         const Face& face = initial_[f];
@@ -494,7 +500,7 @@ CollapseSequence Builder::Run() {
             const std::uint32_t a = corners[k], b = corners[(k + 1) % 3];
             const std::uint32_t lo = std::min(a, b), hi = std::max(a, b);
             const auto fresh = static_cast<std::uint32_t>(edges_.size());
-            const std::uint32_t e = map.FindOrInsert(std::uint64_t{lo} << 32 | hi, fresh);
+            const std::uint32_t e = map.FindOrInsert(lo, hi, fresh);
             if (e == fresh) {
                 edges_.push_back({lo, hi, f, kNone});
             } else {

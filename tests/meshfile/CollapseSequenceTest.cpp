@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include "ReferenceCollapse.h"
 #include "support/TestMeshes.h"
@@ -65,6 +66,72 @@ TEST(CollapseSequence, QuantisedPositionsGiveManyEqualCostsAndStillMatch) {
     for (Point3& p : mesh.positions) p = {std::round(p.x * 2) / 2, std::round(p.y * 2) / 2, std::round(p.z * 2) / 2};
     mesh.name = "torus-quantised";
     ExpectSameAsReference(mesh);
+}
+
+// Scales, moves and shakes a mesh: every coordinate becomes
+// offset + scale * (coordinate + noise), noise uniform in [-noise, noise].
+TestMesh Reshaped(TestMesh mesh, const char* name, float scale, Point3 offset, float noise, std::uint32_t seed) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> shake(-noise, noise);
+    for (Point3& p : mesh.positions) {
+        const float dx = noise > 0 ? shake(random) : 0, dy = noise > 0 ? shake(random) : 0,
+                    dz = noise > 0 ? shake(random) : 0;
+        p = {offset.x + scale * (p.x + dx), offset.y + scale * (p.y + dy), offset.z + scale * (p.z + dz)};
+    }
+    mesh.name += std::string(" ") + name;
+    return mesh;
+}
+
+// A dome of `rings` rings of `around` vertices around a centre vertex, which
+// comes last so that it is the kept end of its spokes: collapses pile the
+// faces of whole rings onto few vertices.
+TestMesh DomeMesh(std::uint32_t around, std::uint32_t rings, float jitter, std::uint32_t seed) {
+    TestMesh mesh;
+    mesh.name = "dome" + std::to_string(around) + "x" + std::to_string(rings);
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> shake(-jitter, jitter);
+    for (std::uint32_t k = 1; k <= rings; ++k) {
+        for (std::uint32_t i = 0; i < around; ++i) {
+            const float angle = 6.2831855f * float(i) / float(around);
+            const float radius = float(k);
+            mesh.positions.push_back({radius * std::cos(angle) + shake(random), radius * std::sin(angle) + shake(random),
+                                      -0.05f * radius * radius + shake(random)});
+        }
+    }
+    const auto centre = static_cast<std::uint32_t>(mesh.positions.size());
+    mesh.positions.push_back({0, 0, 0});
+    mesh.rings.resize(mesh.positions.size());
+    for (std::uint32_t v = 0; v < mesh.rings.size(); ++v) mesh.rings[v] = v;
+    for (std::uint32_t i = 0; i < around; ++i) mesh.faces.push_back({centre, i, (i + 1) % around, 0});
+    for (std::uint32_t k = 0; k + 1 < rings; ++k) {
+        for (std::uint32_t i = 0; i < around; ++i) {
+            const std::uint32_t a = k * around + i, b = k * around + (i + 1) % around;
+            mesh.faces.push_back({a, a + around, b + around, 0});
+            mesh.faces.push_back({a, b + around, b, 0});
+        }
+    }
+    return mesh;
+}
+
+TEST(CollapseSequence, NearEqualCostsStillMatch) {
+    // Costs that differ only in their last bits, where rounding decides the
+    // order, and vertices that gather many faces (the pole rings of spheres).
+    std::vector<TestMesh> meshes;
+    for (float scale : {1e-3f, 1.0f, 1e3f}) {
+        meshes.push_back(Reshaped(GridMesh(22, 18, 1e-4f, 2), "jittered", scale, {0, 0, 0}, 0, 1));
+        meshes.push_back(Reshaped(SphereMesh(36), "tiny noise", scale, {0, 0, 0}, 1e-5f, 2));
+    }
+    meshes.push_back(Reshaped(SphereMesh(40), "far from the origin", 1.0f, {2e4f, -3e4f, 1e4f}, 0, 3));
+    meshes.push_back(Reshaped(GridMesh(20, 20, 0.05f, 4), "far from the origin", 1.0f, {-5e5f, 5e5f, 1e5f}, 0, 4));
+    meshes.push_back(Reshaped(SphereMesh(48, 1e-4f), "tiny sphere", 1.0f, {1, 1, 1}, 0, 5));
+    meshes.push_back(DomeMesh(160, 4, 1e-3f, 7));
+    meshes.push_back(Reshaped(DomeMesh(120, 5, 0, 8), "far from the origin", 1.0f, {3e3f, 1e3f, -2e3f}, 1e-6f, 8));
+    // Huge and tiny faces together: columns spaced geometrically from 1e-3 to 1e3.
+    TestMesh spread = GridMesh(24, 12, 0.3f, 6);
+    for (Point3& p : spread.positions) p.x = 1e-3f * std::pow(1.8f, p.x);
+    spread.name += " huge and tiny faces";
+    meshes.push_back(spread);
+    for (const TestMesh& mesh : meshes) ExpectSameAsReference(mesh);
 }
 
 TEST(CollapseSequence, EqualCostsTakeTheEdgeQueuedLastFirst) {
