@@ -3,12 +3,17 @@
 // with video export; and the module's share of a drawn frame.
 //
 //   fxbench [TIMELINE] [--video FILE.mp4]     (run from the repository)
+//
+// Without --video the video goes to a temporary file, removed at the end.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <string>
+
+#include <unistd.h>
 
 #include "host/FontAtlas.h"
 #include "host/GlBackend.h"
@@ -56,11 +61,31 @@ void Report(const char* name, const Result& result, double moduleSecondsPerFrame
 
 int main(int argc, char** argv) {
     std::string timelinePath = "demo/demo.toml";
-    std::string videoPath = "build/bench.mp4";
+    std::string videoPath;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--video") == 0 && i + 1 < argc) videoPath = argv[++i];
         else timelinePath = argv[i];
     }
+    // A name of our own in the temporary folder: mkstemps creates the file, the
+    // encoder then overwrites it.
+    std::string temporaryVideo;
+    if (videoPath.empty()) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "fxbench-XXXXXX.mp4").string();
+        const int descriptor = mkstemps(pattern.data(), 4);
+        if (descriptor < 0) {
+            std::perror("fxbench: temporary video file");
+            return 1;
+        }
+        close(descriptor);
+        videoPath = temporaryVideo = pattern;
+    }
+    struct RemoveTemporary {
+        const std::string& path;
+        ~RemoveTemporary() {
+            std::error_code ignored;
+            if (!path.empty()) std::filesystem::remove(path, ignored);
+        }
+    } removeTemporary{temporaryVideo};
     try {
         fxhost::ModuleLoader module(fxhost::DefaultModulePath());
         const fxhost::EffectCatalog& catalog = module.Catalog();
