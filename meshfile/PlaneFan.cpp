@@ -59,13 +59,13 @@ float Finish(float cost) { return std::isnan(cost) ? std::numeric_limits<float>:
 
 }  // namespace
 
-void PlaneFan::Assign(const Point3& kept, std::span<const Plane> planes, std::span<const std::uint32_t> faces) {
+void PlaneFan::Assign(const Point3& kept, std::span<const Plane> planes) {
     kept_ = kept;
-    planes_.resize(faces.size());
+    planes_.resize(planes.size());
     double q[6] = {};
     double maxNormal = 0, maxOffset = 0;
-    for (std::size_t i = 0; i < faces.size(); ++i) {
-        const Plane& n = planes[faces[i]];
+    for (std::size_t i = 0; i < planes.size(); ++i) {
+        const Plane& n = planes[i];
         planes_[i] = {n, SignedDistance(n, kept)};
         const double x = n.x, y = n.y, z = n.z;
         q[0] += x * x;

@@ -25,9 +25,9 @@ inline float SignedDistance(const Plane& n, const Point3& p) { return n.x * p.x 
 
 class PlaneFan {
 public:
-    // Freezes planes[f] for every f of `faces`, in order, around the vertex at
-    // `kept`. Reuses the room of an earlier fan.
-    void Assign(const Point3& kept, std::span<const Plane> planes, std::span<const std::uint32_t> faces);
+    // Freezes `planes`, in order, around the vertex at `kept`. Reuses the room
+    // of an earlier fan.
+    void Assign(const Point3& kept, std::span<const Plane> planes);
 
     // Cost of collapsing a vertex at `removed` into the kept vertex: the float
     // sum from 0, in fan order, of t * t with t = distance(removed) -

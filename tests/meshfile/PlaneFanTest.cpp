@@ -5,7 +5,6 @@
 #include <bit>
 #include <cmath>
 #include <limits>
-#include <numeric>
 #include <random>
 #include <vector>
 
@@ -15,18 +14,13 @@ namespace {
 // A fan of `count` planes through points near `kept`, with unit normals
 // rounded to float as faces' planes are; every seventh plane is the empty
 // plane of a face without one.
-struct Fan {
-    std::vector<Plane> planes;
-    std::vector<std::uint32_t> faces;
-};
-
-Fan RandomFan(std::mt19937& random, const Point3& kept, float spread, std::size_t count) {
+std::vector<Plane> RandomFan(std::mt19937& random, const Point3& kept, float spread, std::size_t count) {
     std::normal_distribution<float> normal(0.0f, 1.0f);
     std::uniform_real_distribution<float> near(-spread, spread);
-    Fan fan;
+    std::vector<Plane> fan;
     for (std::size_t i = 0; i < count; ++i) {
         if (i % 7 == 6) {
-            fan.planes.push_back({0, 0, 0, 0});
+            fan.push_back({0, 0, 0, 0});
         } else {
             float x = normal(random), y = normal(random), z = normal(random);
             const float length = std::sqrt(x * x + y * y + z * z);
@@ -34,9 +28,8 @@ Fan RandomFan(std::mt19937& random, const Point3& kept, float spread, std::size_
             y /= length;
             z /= length;
             const Point3 on = {kept.x + near(random), kept.y + near(random), kept.z + near(random)};
-            fan.planes.push_back({x, y, z, -(x * on.x + y * on.y + z * on.z)});
+            fan.push_back({x, y, z, -(x * on.x + y * on.y + z * on.z)});
         }
-        fan.faces.push_back(static_cast<std::uint32_t>(count - 1 - i));  // read in a shuffled order
     }
     return fan;
 }
@@ -64,9 +57,9 @@ TEST(PlaneFan, LowerBoundNeverExceedsTheCost) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (int fanIndex = 0; fanIndex < 20; ++fanIndex) {
-            const Fan planes = RandomFan(random, c.kept, c.spread, c.planes);
+            const std::vector<Plane> planes = RandomFan(random, c.kept, c.spread, c.planes);
             PlaneFan fan;
-            fan.Assign(c.kept, planes.planes, planes.faces);
+            fan.Assign(c.kept, planes);
             std::uniform_real_distribution<float> step(-c.reach, c.reach);
             for (int sample = 0; sample < 200; ++sample) {
                 // Half the samples stay almost on one plane, where rounding
@@ -86,9 +79,9 @@ TEST(PlaneFan, LowerBoundNeverExceedsTheCost) {
 TEST(PlaneFan, LowerBoundIsTightWhenRoundingIsSmall) {
     std::mt19937 random(9);
     const Point3 kept = {0.25f, 0.5f, -0.125f};
-    const Fan planes = RandomFan(random, kept, 0.01f, 300);
+    const std::vector<Plane> planes = RandomFan(random, kept, 0.01f, 300);
     PlaneFan fan;
-    fan.Assign(kept, planes.planes, planes.faces);
+    fan.Assign(kept, planes);
     const Point3 removed = {kept.x + 0.5f, kept.y - 0.25f, kept.z + 0.125f};
     EXPECT_GT(fan.LowerBound(removed), 0.999f * fan.Cost(removed));
 }
@@ -96,9 +89,9 @@ TEST(PlaneFan, LowerBoundIsTightWhenRoundingIsSmall) {
 TEST(PlaneFan, NonFiniteInputGivesAZeroBound) {
     std::mt19937 random(3);
     const Point3 kept = {1, 1, 1};
-    const Fan planes = RandomFan(random, kept, 1.0f, 30);
+    const std::vector<Plane> planes = RandomFan(random, kept, 1.0f, 30);
     PlaneFan fan;
-    fan.Assign(kept, planes.planes, planes.faces);
+    fan.Assign(kept, planes);
     const float inf = std::numeric_limits<float>::infinity();
     for (const Point3& removed : {Point3{inf, 0, 0}, Point3{0, std::nanf(""), 0}}) {
         EXPECT_EQ(fan.LowerBound(removed), 0.0f);
@@ -109,9 +102,9 @@ TEST(PlaneFan, NonFiniteInputGivesAZeroBound) {
 TEST(PlaneFan, BatchedCostsMatchSingleCostsBitForBit) {
     std::mt19937 random(11);
     const Point3 kept = {40.0f, -7.0f, 3.0f};
-    const Fan planes = RandomFan(random, kept, 2.0f, 37);
+    const std::vector<Plane> planes = RandomFan(random, kept, 2.0f, 37);
     PlaneFan fan;
-    fan.Assign(kept, planes.planes, planes.faces);
+    fan.Assign(kept, planes);
     std::uniform_real_distribution<float> step(-3.0f, 3.0f);
     std::vector<Point3> removed(13);  // not a multiple of the lane count
     for (Point3& p : removed) p = {kept.x + step(random), kept.y + step(random), kept.z + step(random)};
