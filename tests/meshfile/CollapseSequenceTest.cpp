@@ -82,37 +82,6 @@ TestMesh Reshaped(TestMesh mesh, const char* name, float scale, Point3 offset, f
     return mesh;
 }
 
-// A dome of `rings` rings of `around` vertices around a centre vertex, which
-// comes last so that it is the kept end of its spokes: collapses pile the
-// faces of whole rings onto few vertices.
-TestMesh DomeMesh(std::uint32_t around, std::uint32_t rings, float jitter, std::uint32_t seed) {
-    TestMesh mesh;
-    mesh.name = "dome" + std::to_string(around) + "x" + std::to_string(rings);
-    std::mt19937 random(seed);
-    std::uniform_real_distribution<float> shake(-jitter, jitter);
-    for (std::uint32_t k = 1; k <= rings; ++k) {
-        for (std::uint32_t i = 0; i < around; ++i) {
-            const float angle = 6.2831855f * float(i) / float(around);
-            const float radius = float(k);
-            mesh.positions.push_back({radius * std::cos(angle) + shake(random), radius * std::sin(angle) + shake(random),
-                                      -0.05f * radius * radius + shake(random)});
-        }
-    }
-    const auto centre = static_cast<std::uint32_t>(mesh.positions.size());
-    mesh.positions.push_back({0, 0, 0});
-    mesh.rings.resize(mesh.positions.size());
-    for (std::uint32_t v = 0; v < mesh.rings.size(); ++v) mesh.rings[v] = v;
-    for (std::uint32_t i = 0; i < around; ++i) mesh.faces.push_back({centre, i, (i + 1) % around, 0});
-    for (std::uint32_t k = 0; k + 1 < rings; ++k) {
-        for (std::uint32_t i = 0; i < around; ++i) {
-            const std::uint32_t a = k * around + i, b = k * around + (i + 1) % around;
-            mesh.faces.push_back({a, a + around, b + around, 0});
-            mesh.faces.push_back({a, b + around, b, 0});
-        }
-    }
-    return mesh;
-}
-
 TEST(CollapseSequence, NearEqualCostsStillMatch) {
     // Costs that differ only in their last bits, where rounding decides the
     // order, and vertices that gather many faces (the pole rings of spheres).
