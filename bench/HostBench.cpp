@@ -1,25 +1,31 @@
 // Frames per second of the default demo, headless, on each back-end: trace
-// (the module's own cost: its host calls do nothing), gl without output, and gl
-// with video export; and the module's share of a drawn frame.
+// (the module's own cost: its host calls do nothing), gl without output, gl
+// with video export, gl with PNG frames, and gl with the main command's
+// outputs (frames, video, contact sheet); and the module's share of a drawn
+// frame. Then the cost of tracks: trace with 100 more tracks that hold their
+// values, and that change every frame, against the same instances without
+// tracks.
 //
-//   fxbench [TIMELINE] [--video FILE.mp4]     (run from the repository)
+//   fxbench [TIMELINE] [--video FILE.mp4] [--trace-only]    (run from the repository)
 //
-// Without --video the video goes to a temporary file, removed at the end.
+// Outputs go to a scratch folder in the temporary directory, removed at the
+// end; --video names a video file to keep instead.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
-#include <functional>
+#include <stdexcept>
 #include <string>
-
-#include <unistd.h>
+#include <vector>
 
 #include "host/FontAtlas.h"
 #include "host/GlBackend.h"
 #include "host/GlContext.h"
 #include "host/ModuleLoader.h"
-#include "host/Runner.h"
+#include "host/PictureOutputs.h"
+#include "host/Player.h"
 #include "host/TraceBackend.h"
 #include "host/VideoPipe.h"
 
@@ -33,59 +39,132 @@ struct Result {
     int frames = 0;
 };
 
-Result Measure(const fxhost::Timeline& timeline, const fxhost::EffectCatalog& catalog,
-               fxhost::Backend& backend, const std::function<void()>& afterFrame) {
-    fxhost::Runner runner(timeline, catalog, backend);
-    runner.Start();
+// `outputs` receive every frame; with `timeFinish` the time runs until they
+// have finished too (the last files written, the encoder done).
+Result MeasureOutputs(const fxhost::Timeline& timeline, const fxhost::EffectCatalog& catalog,
+                      fxhost::Backend& backend, const std::vector<fxhost::FrameOutput*>& outputs,
+                      bool timeFinish) {
+    fxhost::Player player(timeline, catalog, backend);
+    for (fxhost::FrameOutput* output : outputs) player.AddOutput(*output);
+    player.Start();
     Result result;
     result.frames = timeline.FrameCount();
     const auto begin = Clock::now();
-    for (int i = 0; i < result.frames; ++i) {
-        runner.RenderFrame(i);
-        if (afterFrame) afterFrame();
-    }
+    for (int i = 0; i < result.frames; ++i) player.Draw(i);
+    if (timeFinish) player.Finish();
     result.seconds = std::chrono::duration<double>(Clock::now() - begin).count();
-    result.renderSeconds = runner.RenderSeconds();
-    runner.Finish();
+    result.renderSeconds = player.Run().RenderSeconds();
+    if (!timeFinish) player.Finish();
     return result;
+}
+
+// `output` (may be null) receives every frame.
+Result Measure(const fxhost::Timeline& timeline, const fxhost::EffectCatalog& catalog,
+               fxhost::Backend& backend, fxhost::FrameOutput* output) {
+    return MeasureOutputs(timeline, catalog, backend,
+                          output != nullptr ? std::vector{output} : std::vector<fxhost::FrameOutput*>{}, false);
 }
 
 void Report(const char* name, const Result& result, double moduleSecondsPerFrame) {
     const double perFrame = result.seconds / result.frames;
-    std::printf("%-22s %5d frames %7.3f s %10.1f fps %8.3f ms/frame   module %7.2f us = %6.3f%% of a frame\n",
+    std::printf("%-28s %5d frames %7.3f s %10.1f fps %8.3f ms/frame   module %7.2f us = %6.3f%% of a frame\n",
                 name, result.frames, result.seconds, result.frames / result.seconds, perFrame * 1e3,
                 moduleSecondsPerFrame * 1e6, 100.0 * moduleSecondsPerFrame / perFrame);
+}
+
+// A new folder in the temporary directory, removed with everything in it.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::string path = (std::filesystem::temp_directory_path() / "fxbench_XXXXXX").string();
+        if (mkdtemp(path.data()) == nullptr) throw std::runtime_error("cannot make a scratch folder");
+        path_ = path;
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// The outputs of the README's main command, into `dir`: PNG frames alone,
+// then frames, video and contact sheet.
+void MeasureFileOutputs(const fxhost::Timeline& timeline, const fxhost::EffectCatalog& catalog,
+                        const std::filesystem::path& dir, double modulePerFrame) {
+    const auto width = static_cast<int>(timeline.width), height = static_cast<int>(timeline.height);
+    {
+        fxhost::GlBackend gl(timeline.width, timeline.height, fxhost::DefaultFontPath());
+        fxhost::PngFramesOutput frames((dir / "frames").string());
+        Report("gl + frames", MeasureOutputs(timeline, catalog, gl, {&frames}, true), modulePerFrame);
+    }
+    fxhost::GlBackend gl(timeline.width, timeline.height, fxhost::DefaultFontPath());
+    fxhost::PngFramesOutput frames((dir / "frames").string());
+    fxhost::VideoOutput video((dir / "demo.mp4").string(), width, height, timeline.fps);
+    fxhost::SheetOutput sheet((dir / "sheet.png").string(), 0, timeline.FrameCount() - 1, width, height);
+    Report("gl + frames + video + sheet", MeasureOutputs(timeline, catalog, gl, {&frames, &video, &sheet}, true),
+           modulePerFrame);
+}
+
+// The demo drawn by OpenGL, without output, with video export (to
+// `videoPath`, or into the scratch folder when it is empty) and with the file
+// outputs.
+void MeasureGl(const fxhost::Timeline& timeline, const fxhost::EffectCatalog& catalog,
+               const std::string& videoPath, double modulePerFrame) {
+    const ScratchFolder scratch;
+    fxhost::GlContext context;
+    std::printf("renderer: %s\n", context.Description().c_str());
+    {
+        fxhost::GlBackend gl(timeline.width, timeline.height, fxhost::DefaultFontPath());
+        fxhost::FrameFunction finish([](const fxhost::DrawnFrame&) { glFinish(); }, false);
+        Report("gl, no output", Measure(timeline, catalog, gl, &finish), modulePerFrame);
+    }
+    fxhost::GlBackend gl(timeline.width, timeline.height, fxhost::DefaultFontPath());
+    fxhost::VideoPipe video(videoPath.empty() ? (scratch.Path() / "bench.mp4").string() : videoPath,
+                            static_cast<int>(timeline.width), static_cast<int>(timeline.height), timeline.fps);
+    fxhost::FrameFunction encode([&](const fxhost::DrawnFrame& frame) { video.Write(*frame.rgba); }, true);
+    const auto begin = Clock::now();
+    Result withVideo = Measure(timeline, catalog, gl, &encode);
+    video.Close();  // the encoder's tail belongs to the export
+    withVideo.seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+    Report("gl + video export", withVideo, modulePerFrame);
+    MeasureFileOutputs(timeline, catalog, scratch.Path(), modulePerFrame);
+}
+
+// `base` with enough silent Clear instances (no buffer cleared) for `count`
+// tracks on their colours; with `tracks`, the tracks too: linear over the
+// whole run when `changing` (a new value every frame), else held (one key).
+fxhost::Timeline WithTrackedClears(fxhost::Timeline timeline, int count, bool tracks, bool changing) {
+    static const char* const kColours[] = {"Red", "Green", "Blue"};
+    const auto start = static_cast<float>(timeline.start), end = static_cast<float>(timeline.end);
+    for (int i = 0; i < count; ++i) {
+        const std::string id = "tracked" + std::to_string(i / 3);
+        if (i % 3 == 0) timeline.instances.push_back({id, "Clear", start, end, 0, {}, 0});
+        if (!tracks) continue;
+        fxhost::Track track{id, kColours[i % 3], fxhost::TrackKind::Number, {}, 0};
+        track.keys.push_back({start, 0, {}, fxhost::Interpolation::Linear, 0});
+        if (changing) track.keys.push_back({end, 1, {}, fxhost::Interpolation::Linear, 0});
+        timeline.tracks.push_back(std::move(track));
+    }
+    return timeline;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string timelinePath = "demo/demo.toml";
-    std::string videoPath;
+    std::string videoPath;  // empty: a scratch file
+    bool traceOnly = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--video") == 0 && i + 1 < argc) videoPath = argv[++i];
+        else if (std::strcmp(argv[i], "--trace-only") == 0) traceOnly = true;
         else timelinePath = argv[i];
     }
-    // A name of our own in the temporary folder: mkstemps creates the file, the
-    // encoder then overwrites it.
-    std::string temporaryVideo;
-    if (videoPath.empty()) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "fxbench-XXXXXX.mp4").string();
-        const int descriptor = mkstemps(pattern.data(), 4);
-        if (descriptor < 0) {
-            std::perror("fxbench: temporary video file");
-            return 1;
-        }
-        close(descriptor);
-        videoPath = temporaryVideo = pattern;
-    }
-    struct RemoveTemporary {
-        const std::string& path;
-        ~RemoveTemporary() {
-            std::error_code ignored;
-            if (!path.empty()) std::filesystem::remove(path, ignored);
-        }
-    } removeTemporary{temporaryVideo};
     try {
         fxhost::ModuleLoader module(fxhost::DefaultModulePath());
         const fxhost::EffectCatalog& catalog = module.Catalog();
@@ -96,29 +175,22 @@ int main(int argc, char** argv) {
         // The module alone: the trace back-end with no output does next to
         // nothing, so the time inside Render is the effects' own work.
         fxhost::TraceBackend trace(timeline.width, timeline.height, nullptr);
-        const Result alone = Measure(timeline, catalog, trace, {});
+        const Result alone = Measure(timeline, catalog, trace, nullptr);
         const double modulePerFrame = alone.renderSeconds / alone.frames;
 
-        fxhost::GlContext context;
-        std::printf("renderer: %s\n", context.Description().c_str());
         Report("trace (module alone)", alone, modulePerFrame);
-        {
-            fxhost::GlBackend gl(timeline.width, timeline.height, fxhost::DefaultFontPath());
-            Report("gl, no output", Measure(timeline, catalog, gl, [&] { glFinish(); }), modulePerFrame);
-        }
-        {
-            fxhost::GlBackend gl(timeline.width, timeline.height, fxhost::DefaultFontPath());
-            fxhost::VideoPipe video(videoPath, static_cast<int>(timeline.width),
-                                    static_cast<int>(timeline.height), timeline.fps);
-            std::vector<std::uint8_t> picture;
-            const auto begin = Clock::now();
-            Result withVideo = Measure(timeline, catalog, gl, [&] {
-                gl.ReadPicture(picture);
-                video.Write(picture);
-            });
-            video.Close();  // the encoder's tail belongs to the export
-            withVideo.seconds = std::chrono::duration<double>(Clock::now() - begin).count();
-            Report("gl + video export", withVideo, modulePerFrame);
+        if (!traceOnly) MeasureGl(timeline, catalog, videoPath, modulePerFrame);
+
+        constexpr int kTracks = 100;
+        const fxhost::Timeline plain = WithTrackedClears(timeline, kTracks, false, false);
+        const fxhost::Timeline held = WithTrackedClears(timeline, kTracks, true, false);
+        const fxhost::Timeline changing = WithTrackedClears(timeline, kTracks, true, true);
+        std::printf("the demo with %zu more silent Clear instances:\n",
+                    plain.instances.size() - timeline.instances.size());
+        for (int round = 0; round < 3; ++round) {  // interleaved, to see the noise
+            Report("trace, no tracks", Measure(plain, catalog, trace, nullptr), modulePerFrame);
+            Report("trace, 100 held", Measure(held, catalog, trace, nullptr), modulePerFrame);
+            Report("trace, 100 changing", Measure(changing, catalog, trace, nullptr), modulePerFrame);
         }
         return 0;
     } catch (const std::exception& error) {

@@ -35,14 +35,14 @@ struct FlyingKey {
 };
 
 constexpr FlyingKey kFlyingKeys[] = {
-    {0x26, Motion::Move, -10},      // up arrow
-    {0x51, Motion::Move, -1},       // Q
-    {0x41, Motion::Move, -0.1f},    // A
-    {0x28, Motion::Move, 10},       // down arrow
-    {0x25, Motion::TurnY, -0.01f},  // left arrow
-    {0x27, Motion::TurnY, 0.01f},   // right arrow
-    {0x21, Motion::TurnX, -0.01f},  // page up
-    {0x22, Motion::TurnX, 0.01f},   // page down
+    {kKeyUp, Motion::Move, -10},
+    {kKeyQ, Motion::Move, -1},
+    {kKeyA, Motion::Move, -0.1f},
+    {kKeyDown, Motion::Move, 10},
+    {kKeyLeft, Motion::TurnY, -0.01f},
+    {kKeyRight, Motion::TurnY, 0.01f},
+    {kKeyPageUp, Motion::TurnX, -0.01f},
+    {kKeyPageDown, Motion::TurnX, 0.01f},
 };
 
 // One step per key held this frame.

@@ -48,8 +48,8 @@ void Blur::Render(SystemHandler* renderHost, float, float phase) {
     const ScreenClipper::Result clipped = clipper_.Clip(quad, 4);
 
     renderHost->SetRenderState(kStateBlend, 3);  // alpha blending
-    renderHost->SetRenderState(kState12, 1);
-    renderHost->SetRenderState(kState13, 1);
+    renderHost->SetRenderState(kStateTextureFilter, 1);
+    renderHost->SetRenderState(kStateTextureAddress, 1);
     renderHost->SetRenderState(kStateTexture, texture);
     renderHost->BeginDraw();
     renderHost->DrawPolygon(clipped.vertices, clipped.count);

@@ -38,9 +38,9 @@ void Backend::QueryDisplay(fx::DisplayInfo* info, int) {
 void Backend::DrawText(int x, int y, std::uint32_t color, const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
-    const std::string text = VPrintf(format, arguments);
+    VPrintfInto(drawnText_, format, arguments);
     va_end(arguments);
-    OnDrawText(x, y, color, text);
+    OnDrawText(x, y, color, drawnText_);
 }
 
 }  // namespace fxhost

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "MessageLog.h"
 #include "plugin/SystemHandler.h"
@@ -23,9 +24,15 @@ public:
     // EndFrame; `time` in seconds.
     virtual void BeginFrame(int /*index*/, float /*time*/) {}
     virtual void EndFrame() {}
+    // The picture drawn so far, RGBA, top row first, width x height x 4.
+    // Back-ends that draw nothing leave `rgba` empty.
+    virtual void ReadPicture(std::vector<std::uint8_t>& rgba) { rgba.clear(); }
     // One operation on an effect instance, before the call: `id` of the
     // instance, `operation` with its arguments as text.
     virtual void EffectOperation(const std::string& /*id*/, const std::string& /*operation*/) {}
+    // Whether EffectOperation shows anything: the run loop builds the text of
+    // its every-frame operations only then.
+    virtual bool TracesOperations() const { return false; }
     // Which instance runs now, and the time of the frame: messages are
     // attributed to it.
     void SetSender(const std::string& id, float time);
@@ -54,6 +61,7 @@ private:
     std::string sender_;
     float senderTime_ = 0;
     MessageLog messages_;
+    std::string drawnText_;  // DrawText's text, its capacity kept from call to call
 };
 
 }  // namespace fxhost

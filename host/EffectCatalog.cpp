@@ -3,6 +3,7 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
+#include "Animatable.h"
 #include "Text.h"
 
 namespace fxhost {
@@ -55,7 +56,8 @@ std::string CatalogJson(const EffectCatalog& catalog) {
         // Descriptor text is Windows-1252; JSON wants UTF-8.
         for (const auto& parameter : effect.parameters)
             parameters.push_back({{"name", Cp1252ToUtf8(parameter.name)},
-                                  {"description", Cp1252ToUtf8(parameter.description)}});
+                                  {"description", Cp1252ToUtf8(parameter.description)},
+                                  {"animatable", WhyNotAnimatable(effect.name, parameter.name).empty()}});
         list.push_back({{"index", index++},
                         {"name", Cp1252ToUtf8(effect.name)},
                         {"instances", effect.factory != nullptr},
@@ -72,8 +74,11 @@ std::string CatalogText(const EffectCatalog& catalog) {
                        effect.parameters.size(),
                        effect.factory != nullptr ? "" : " [no instances in this build]");
         for (const auto& parameter : effect.parameters)
-            text += Printf("    %-14s %s\n", parameter.name.c_str(), parameter.description.c_str());
+            text += Printf("    %-14s %-6s %s\n", parameter.name.c_str(),
+                           WhyNotAnimatable(effect.name, parameter.name).empty() ? "track" : "",
+                           parameter.description.c_str());
     }
+    text += "(track: a [[track]] of the timeline may animate the parameter)\n";
     return Cp1252ToUtf8(text);
 }
 

@@ -23,8 +23,8 @@ struct EffectInfo {
     bool HasParameter(const std::string& key) const;
 };
 
-using CountFunction = std::int32_t (*)();
-using GetFunction = void (*)(std::int32_t, fx::EffectDescriptor*);
+using CountFunction = fx::GetNumberOfEffectsFunction;
+using GetFunction = fx::GetEffectFunction;
 
 class EffectCatalog {
 public:
@@ -44,7 +44,8 @@ private:
     std::vector<EffectInfo> effects_;
 };
 
-// The catalog as JSON: [{"index", "name", "parameters": [{"name", "description"}]}].
+// The catalog as JSON: [{"index", "name", "instances", "parameters": [{"name",
+// "description", "animatable"}]}]; animatable: a track may drive it.
 std::string CatalogJson(const EffectCatalog& catalog);
 // The catalog as text, one effect per line and its parameters indented.
 std::string CatalogText(const EffectCatalog& catalog);

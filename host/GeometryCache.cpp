@@ -17,6 +17,17 @@ void DeleteBuffers(CachedGeometry& entry) {
     glDeleteBuffers(1, &entry.indexBuffer);
 }
 
+// Uploads `bytes` to the buffer bound at `target`, into the storage it has
+// when that is large enough (`capacity`, in bytes, is kept up to date).
+void Upload(GLenum target, std::size_t& capacity, const void* data, std::size_t bytes) {
+    if (bytes > capacity) {
+        glBufferData(target, static_cast<GLsizeiptr>(bytes), data, GL_DYNAMIC_DRAW);
+        capacity = bytes;
+    } else if (bytes > 0) {
+        glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
+    }
+}
+
 }  // namespace
 
 GeometryCache::~GeometryCache() {
@@ -82,8 +93,7 @@ void GeometryCache::UploadVertices(CachedGeometry& entry, bool suppliedNormals) 
         }
     }
     glBindBuffer(GL_ARRAY_BUFFER, entry.vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexScratch_.size() * sizeof(float)),
-                 vertexScratch_.data(), GL_DYNAMIC_DRAW);
+    Upload(GL_ARRAY_BUFFER, entry.vertexBytes, vertexScratch_.data(), vertexScratch_.size() * sizeof(float));
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     entry.vertexCount = count;
     entry.channelCount = channels;
@@ -96,7 +106,8 @@ void GeometryCache::UploadFaces(CachedGeometry& entry, std::string& problem) {
     const std::uint32_t materialCount = g.MaterialCount();
     const fx::Face* faces = faceCount > 0 ? g.GetFace(0) : nullptr;
     // Group by material without disturbing the module's list: count, then place.
-    std::vector<std::uint32_t> perMaterial(materialCount, 0);
+    std::vector<std::uint32_t>& perMaterial = facesPerMaterial_;
+    perMaterial.assign(materialCount, 0);
     std::uint32_t refused = 0;
     const auto valid = [&](const fx::Face& f) {
         return f.a < entry.vertexCount && f.b < entry.vertexCount && f.c < entry.vertexCount &&
@@ -107,7 +118,8 @@ void GeometryCache::UploadFaces(CachedGeometry& entry, std::string& problem) {
         else ++refused;
     }
     entry.ranges.clear();
-    std::vector<std::uint32_t> cursor(materialCount, 0);
+    std::vector<std::uint32_t>& cursor = materialCursor_;
+    cursor.assign(materialCount, 0);
     std::uint32_t first = 0;
     for (std::uint32_t m = 0; m < materialCount; ++m) {
         cursor[m] = first;
@@ -124,9 +136,8 @@ void GeometryCache::UploadFaces(CachedGeometry& entry, std::string& problem) {
         out[2] = f.c;
     }
     glBindVertexArray(entry.vertexArray);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(indexScratch_.size() * sizeof(std::uint32_t)),
-                 indexScratch_.data(), GL_DYNAMIC_DRAW);
+    Upload(GL_ELEMENT_ARRAY_BUFFER, entry.indexBytes, indexScratch_.data(),
+           indexScratch_.size() * sizeof(std::uint32_t));
     glBindVertexArray(0);
     entry.faceCount = first;
     if (refused > 0)

@@ -32,6 +32,8 @@ struct CachedGeometry {
     bool uploaded = false;
     std::vector<MaterialRange> ranges;  // faces grouped by material, ascending
     std::uint32_t faceCount = 0;        // faces uploaded (bad faces left out)
+    // Bytes of storage the two GL buffers have: a smaller upload reuses it.
+    std::size_t vertexBytes = 0, indexBytes = 0;
 };
 
 class GeometryCache {
@@ -53,8 +55,12 @@ private:
     void UploadVertices(CachedGeometry& entry, bool suppliedNormals);
     void UploadFaces(CachedGeometry& entry, std::string& problem);
     std::vector<CachedGeometry> entries_;  // handle h at index h - 1
+    // Working arrays of the uploads, their capacity kept: a steady frame
+    // that changes a shape's faces allocates nothing.
     std::vector<float> vertexScratch_;
     std::vector<std::uint32_t> indexScratch_;
+    std::vector<std::uint32_t> facesPerMaterial_;
+    std::vector<std::uint32_t> materialCursor_;
 };
 
 }  // namespace fxhost

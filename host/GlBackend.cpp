@@ -64,6 +64,13 @@ GlBackend::GlBackend(std::uint32_t width, std::uint32_t height, const std::strin
 
     screenProgram_ = std::make_unique<GlProgram>(shaders::kScreenVertex, shaders::kScreenFragment);
     meshProgram_ = std::make_unique<GlProgram>(shaders::kMeshVertex, shaders::kMeshFragment);
+    const GlProgram& mesh = *meshProgram_;
+    meshUniforms_ = {mesh.Uniform("worldView"), mesh.Uniform("projection"), mesh.Uniform("normalMatrix"),
+                     mesh.Uniform("sceneAmbient"), mesh.Uniform("diffuse"), mesh.Uniform("ambient"),
+                     mesh.Uniform("specular"), mesh.Uniform("emissive"), mesh.Uniform("power"),
+                     mesh.Uniform("layerCount"), mesh.Uniform("layerBlend"), mesh.Uniform("layerSource"),
+                     mesh.Uniform("layerTextured"), mesh.Uniform("layerChannel")};
+    screenMode_ = screenProgram_->Uniform("mode");
     glUseProgram(meshProgram_->Id());
     const char* samplerNames[kMaxLayers] = {"layerTexture0", "layerTexture1", "layerTexture2",
                                             "layerTexture3"};
@@ -236,8 +243,8 @@ void GlBackend::ApplyBlend(std::uint32_t mode) {
 }
 
 GLuint GlBackend::Sampler() const {
-    const int filter = states_[12] != 0 ? 1 : 0;
-    const int clamp = states_[13] != 0 ? 2 : 0;
+    const int filter = states_[fx::kStateTextureFilter] != 0 ? 1 : 0;
+    const int clamp = states_[fx::kStateTextureAddress] != 0 ? 2 : 0;
     return samplers_[filter + clamp];
 }
 
@@ -246,7 +253,7 @@ void GlBackend::DrawScreen(const std::vector<ScreenVertexGl>& vertices, GLenum p
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glUseProgram(screenProgram_->Id());
-    glUniform1i(screenProgram_->Uniform("mode"), mode);
+    glUniform1i(screenMode_, mode);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture);
     glBindVertexArray(screenArray_);
@@ -332,19 +339,18 @@ int GlBackend::DrawGeometry(fx::MeshHandle handle) {
                                             static_cast<float>(Height()), problem);
     if (!problem.empty()) HostMessage(problem);
 
-    const GlProgram& program = *meshProgram_;
-    glUseProgram(program.Id());
+    glUseProgram(meshProgram_->Id());
     const Mat4 worldView = WorldView(world_, camera.view);
     const Mat4 projection = Perspective(camera);
     const Mat3 normals = NormalMatrix(world_, camera.view);
-    glUniformMatrix4fv(program.Uniform("worldView"), 1, GL_FALSE, worldView.m);
-    glUniformMatrix4fv(program.Uniform("projection"), 1, GL_FALSE, projection.m);
-    glUniformMatrix3fv(program.Uniform("normalMatrix"), 1, GL_FALSE, normals.m);
+    glUniformMatrix4fv(meshUniforms_.worldView, 1, GL_FALSE, worldView.m);
+    glUniformMatrix4fv(meshUniforms_.projection, 1, GL_FALSE, projection.m);
+    glUniformMatrix3fv(meshUniforms_.normalMatrix, 1, GL_FALSE, normals.m);
     const std::uint32_t ambient = states_[fx::kStateAmbient];
-    glUniform3f(program.Uniform("sceneAmbient"), Channel(ambient, 16), Channel(ambient, 8),
+    glUniform3f(meshUniforms_.sceneAmbient, Channel(ambient, 16), Channel(ambient, 8),
                 Channel(ambient, 0));
 
-    if (states_[15] != 0) {
+    if (states_[fx::kStateDepthBuffer] != 0) {
         glEnable(GL_DEPTH_TEST);
         glDepthMask(GL_TRUE);
     } else {
@@ -352,7 +358,7 @@ int GlBackend::DrawGeometry(fx::MeshHandle handle) {
     }
     // The picture is stored upside down against GL's window convention, so a
     // face clockwise on screen is counter-clockwise to GL.
-    const std::uint32_t cull = states_[23];
+    const std::uint32_t cull = states_[fx::kStateCulling];
     if (cull == kCullCounterClockwise || cull == kCullClockwise) {
         glEnable(GL_CULL_FACE);
         glFrontFace(GL_CCW);
@@ -368,11 +374,11 @@ int GlBackend::DrawGeometry(fx::MeshHandle handle) {
     for (const MaterialRange& range : entry->ranges) {
         if (range.material >= materialCount) continue;
         const fx::Material* material = geometry.GetMaterial(range.material);
-        glUniform4fv(program.Uniform("diffuse"), 1, material->color1);
-        glUniform4fv(program.Uniform("ambient"), 1, material->color2);
-        glUniform4fv(program.Uniform("specular"), 1, material->color3);
-        glUniform4fv(program.Uniform("emissive"), 1, material->color4);
-        glUniform1f(program.Uniform("power"), material->power);
+        glUniform4fv(meshUniforms_.diffuse, 1, material->color1);
+        glUniform4fv(meshUniforms_.ambient, 1, material->color2);
+        glUniform4fv(meshUniforms_.specular, 1, material->color3);
+        glUniform4fv(meshUniforms_.emissive, 1, material->color4);
+        glUniform1f(meshUniforms_.power, material->power);
         const int layers = static_cast<int>(std::min<std::size_t>(material->layers.size(), kMaxLayers));
         GLint blend[kMaxLayers] = {}, source[kMaxLayers] = {}, textured[kMaxLayers] = {},
               channel[kMaxLayers] = {};
@@ -387,11 +393,11 @@ int GlBackend::DrawGeometry(fx::MeshHandle handle) {
             glBindTexture(GL_TEXTURE_2D, texture != nullptr ? texture->texture : 0);
             glBindSampler(static_cast<GLuint>(i), Sampler());
         }
-        glUniform1i(program.Uniform("layerCount"), layers);
-        glUniform1iv(program.Uniform("layerBlend"), kMaxLayers, blend);
-        glUniform1iv(program.Uniform("layerSource"), kMaxLayers, source);
-        glUniform1iv(program.Uniform("layerTextured"), kMaxLayers, textured);
-        glUniform1iv(program.Uniform("layerChannel"), kMaxLayers, channel);
+        glUniform1i(meshUniforms_.layerCount, layers);
+        glUniform1iv(meshUniforms_.layerBlend, kMaxLayers, blend);
+        glUniform1iv(meshUniforms_.layerSource, kMaxLayers, source);
+        glUniform1iv(meshUniforms_.layerTextured, kMaxLayers, textured);
+        glUniform1iv(meshUniforms_.layerChannel, kMaxLayers, channel);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(range.indexCount), GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(static_cast<std::uintptr_t>(range.firstIndex) *
                                                sizeof(std::uint32_t)));

@@ -39,7 +39,7 @@ public:
     void EndFrame() override;
 
     // The picture, top row first, RGBA; `rgba` is resized to width x height x 4.
-    void ReadPicture(std::vector<std::uint8_t>& rgba);
+    void ReadPicture(std::vector<std::uint8_t>& rgba) override;
 
     // GL errors seen after host calls since construction.
     int GlErrors() const { return glErrors_; }
@@ -83,6 +83,14 @@ private:
     GLuint samplers_[4] = {};  // [filter 0/1 + 2 * clamp 0/1]
     std::unique_ptr<GlProgram> screenProgram_;
     std::unique_ptr<GlProgram> meshProgram_;
+    // Uniform locations of the two programs, looked up once after linking.
+    struct MeshUniforms {
+        GLint worldView, projection, normalMatrix, sceneAmbient;
+        GLint diffuse, ambient, specular, emissive, power;
+        GLint layerCount, layerBlend, layerSource, layerTextured, layerChannel;
+    };
+    MeshUniforms meshUniforms_{};
+    GLint screenMode_ = -1;
     std::unique_ptr<FontAtlas> font_;
     TextureStore textures_;
     GeometryCache geometries_;

@@ -34,8 +34,8 @@ void CloseLibrary(void* handle) { dlclose(handle); }
 ModuleLoader::ModuleLoader(const std::string& path) {
     handle_ = OpenLibrary(path);
     if (handle_ == nullptr) throw std::runtime_error("cannot load module " + path + ": " + LoadError());
-    auto count = reinterpret_cast<CountFunction>(FindSymbol(handle_, "GetNumberOfEffects"));
-    auto get = reinterpret_cast<GetFunction>(FindSymbol(handle_, "GetEffect"));
+    auto count = reinterpret_cast<CountFunction>(FindSymbol(handle_, fx::kGetNumberOfEffectsName));
+    auto get = reinterpret_cast<GetFunction>(FindSymbol(handle_, fx::kGetEffectName));
     if (count == nullptr || get == nullptr) {
         CloseLibrary(handle_);
         throw std::runtime_error(path + " is not an effects module (no GetNumberOfEffects / GetEffect)");

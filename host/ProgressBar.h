@@ -5,9 +5,11 @@
 #include <chrono>
 #include <cstdio>
 
+#include "FrameOutput.h"
+
 namespace fxhost {
 
-class ProgressBar {
+class ProgressBar : public FrameOutput {
 public:
     // `total` frames; `enabled` false prints nothing at all.
     ProgressBar(int total, bool enabled, std::FILE* out = stderr);
@@ -15,7 +17,11 @@ public:
     // `done` frames finished so far.
     void Update(int done);
     // The closing line: frames, seconds, frames per second.
-    void Finish();
+    void Finish() override;
+
+    // As an output: one frame more done per shown frame.
+    bool WantsPicture(int) const override { return false; }
+    void Frame(const DrawnFrame&) override { Update(done_ + 1); }
 
 private:
     using Clock = std::chrono::steady_clock;

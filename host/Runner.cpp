@@ -2,19 +2,38 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
 
 #include "Text.h"
 #include "plugin/Engine.h"
 
 namespace fxhost {
 
+// The interval and priority start as the timeline says and follow live edits.
 struct Runner::Instance {
     const InstanceSpec* entry;
     fx::Effect* effect;
+    float tStart, tEnd, priority;
+    bool prepare = false;  // a parameter changed since the last Prepare
+    std::size_t firstAnimation = 0;  // its tracks: animations_[first, first + count)
+    std::size_t animationCount = 0;
+
+    bool Active(float time) const { return tStart <= time && time < tEnd; }
+};
+
+// A track in a run, and the value last handed over for it.
+struct Runner::Animation {
+    const Track* track;
+    TrackSample sample;  // of the last evaluation
+    std::string sent;    // capacity kept, so that a new value rarely allocates
+    bool hasSent = false;
 };
 
 Runner::Runner(const Timeline& timeline, const EffectCatalog& catalog, Backend& backend)
-    : timeline_(timeline), catalog_(catalog), backend_(backend) {
+    : timeline_(timeline), catalog_(catalog), backend_(backend),
+      keyTime_(std::numeric_limits<float>::quiet_NaN()) {
     for (const auto& key : timeline_.keys)
         if (std::find(keyCodes_.begin(), keyCodes_.end(), key.virtualKey) == keyCodes_.end())
             keyCodes_.push_back(key.virtualKey);
@@ -24,6 +43,35 @@ Runner::~Runner() { Finish(); }
 
 void Runner::Call(const Instance& instance, const std::string& operation) {
     backend_.EffectOperation(instance.entry->id, operation);
+}
+
+void Runner::SendText(const Instance& instance, const std::string& key, const std::string& text) {
+    if (backend_.TracesOperations()) Call(instance, "SetParameter(" + key + ", \"" + text + "\")");
+    instance.effect->SetParameter(Utf8ToCp1252(key).c_str(), {Utf8ToCp1252(text), nullptr});
+}
+
+void Runner::Animate(Instance& instance, float time) {
+    for (std::size_t i = 0; i < instance.animationCount; ++i) {
+        Animation& animation = animations_[instance.firstAnimation + i];
+        const TrackSample sample = animation.track->SampleAt(time);
+        if (animation.hasSent && sample == animation.sample) continue;
+        animation.sample = sample;
+        char buffer[kTrackTextSize];
+        const std::string_view text = animation.track->Text(sample, buffer);
+        if (animation.hasSent && animation.sent == text) continue;  // a change below the text's precision
+        animation.sent.assign(text);
+        animation.hasSent = true;
+        SendText(instance, animation.track->key, animation.sent);
+        instance.prepare = true;
+    }
+}
+
+void Runner::SortByPriority() {
+    order_.resize(instances_.size());
+    for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = i;
+    std::stable_sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) {
+        return instances_[a].priority < instances_[b].priority;
+    });
 }
 
 void Runner::Start() {
@@ -38,31 +86,37 @@ void Runner::Start() {
             throw RunError(timeline_.source + ":" + std::to_string(entry.line) +
                            ": the module could not create an instance of " + entry.effect);
         }
-        instances_.push_back({&entry, effect});
+        instances_.push_back({&entry, effect, entry.tStart, entry.tEnd, entry.priority});
         backend_.EffectOperation(entry.id, "create " + entry.effect);
     }
     started_ = true;
+    animations_.reserve(timeline_.tracks.size());
+    for (Instance& instance : instances_) {
+        instance.firstAnimation = animations_.size();
+        for (const Track& track : timeline_.tracks)
+            if (track.id == instance.entry->id) {
+                animations_.push_back({&track, {}, {}, false});
+                animations_.back().sent.reserve(kTrackTextSize);
+            }
+        instance.animationCount = animations_.size() - instance.firstAnimation;
+    }
 
     const auto address = [&](const std::string& id) -> fx::Effect* {
         for (const auto& instance : instances_)
             if (instance.entry->id == id) return instance.effect;
         return nullptr;
     };
-    for (const auto& instance : instances_) {
+    for (auto& instance : instances_) {
         const InstanceSpec& entry = *instance.entry;
         backend_.SetSender(entry.id, static_cast<float>(timeline_.start));
         Call(instance, "SetParameter(SystemHandler, host)");
         instance.effect->SetParameter("SystemHandler", {{}, static_cast<fx::SystemHandler*>(&backend_)});
-        const auto setText = [&](const std::string& key, const std::string& text) {
-            Call(instance, "SetParameter(" + key + ", \"" + text + "\")");
-            instance.effect->SetParameter(Utf8ToCp1252(key).c_str(), {Utf8ToCp1252(text), nullptr});
-        };
-        setText("TStart", Printf("%.9g", static_cast<double>(entry.tStart)));
-        setText("TEnd", Printf("%.9g", static_cast<double>(entry.tEnd)));
-        setText("Priority", Printf("%.9g", static_cast<double>(entry.priority)));
+        SendText(instance, "TStart", Printf("%.9g", static_cast<double>(entry.tStart)));
+        SendText(instance, "TEnd", Printf("%.9g", static_cast<double>(entry.tEnd)));
+        SendText(instance, "Priority", Printf("%.9g", static_cast<double>(entry.priority)));
         for (const auto& parameter : entry.parameters) {
             if (!parameter.object) {
-                setText(parameter.key, parameter.text);
+                SendText(instance, parameter.key, parameter.text);
                 continue;
             }
             for (const auto& id : parameter.references) {
@@ -70,53 +124,103 @@ void Runner::Start() {
                 instance.effect->SetParameter(parameter.key.c_str(), {{}, address(id)});
             }
         }
+        Animate(instance, static_cast<float>(timeline_.start));
     }
     for (const auto& instance : instances_) {
         backend_.SetSender(instance.entry->id, static_cast<float>(timeline_.start));
         Call(instance, "Init");
         instance.effect->Init(&backend_);
     }
-    for (const auto& instance : instances_) {
+    for (auto& instance : instances_) {
         backend_.SetSender(instance.entry->id, static_cast<float>(timeline_.start));
         Call(instance, "Prepare");
         instance.effect->Prepare(&backend_);
+        instance.prepare = false;
     }
-    order_.resize(instances_.size());
-    for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = i;
-    std::stable_sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) {
-        return instances_[a].entry->priority < instances_[b].entry->priority;
-    });
+    SortByPriority();
+}
+
+void Runner::SetParameter(const std::string& id, const std::string& key, const std::string& text) {
+    const auto found = std::find_if(instances_.begin(), instances_.end(),
+                                    [&](const Instance& instance) { return instance.entry->id == id; });
+    if (found == instances_.end()) throw RunError("no running instance with id '" + id + "'");
+    Instance& instance = *found;
+    const EffectInfo* info = catalog_.Find(Utf8ToCp1252(instance.entry->effect));
+    if (info == nullptr || !info->HasParameter(Utf8ToCp1252(key)))
+        throw RunError("effect " + instance.entry->effect + " has no parameter '" + key + "'");
+    if (IsObjectParameter(key) || key == "Camera")
+        throw RunError(id + "." + key + " links instances; it is not set as text");
+    float* interval = key == "TStart" ? &instance.tStart
+                      : key == "TEnd" ? &instance.tEnd
+                      : key == "Priority" ? &instance.priority
+                                          : nullptr;
+    if (interval != nullptr) {
+        char* end = nullptr;
+        const float number = std::strtof(text.c_str(), &end);
+        if (end == text.c_str() || *end != '\0' || !std::isfinite(number))
+            throw RunError(id + "." + key + ": '" + text + "' is not a number");
+        const float start = interval == &instance.tStart ? number : instance.tStart;
+        const float stop = interval == &instance.tEnd ? number : instance.tEnd;
+        if (!(stop > start)) throw RunError(id + "." + key + ": TEnd must be later than TStart");
+        *interval = number;
+    }
+    backend_.SetSender(id, std::isnan(keyTime_) ? static_cast<float>(timeline_.start) : keyTime_);
+    SendText(instance, key, text);
+    instance.prepare = true;
+    if (interval == &instance.priority) SortByPriority();
+}
+
+bool Runner::Scripted(int virtualKey, float time) const {
+    for (const auto& key : timeline_.keys)
+        if (key.virtualKey == virtualKey && key.from <= time && time < key.to) return true;
+    return false;  // also for a NaN time: no frame yet
+}
+
+bool Runner::Held(int virtualKey) const {
+    return std::find(heldKeys_.begin(), heldKeys_.end(), virtualKey) != heldKeys_.end();
+}
+
+void Runner::HoldKey(int virtualKey, bool down) {
+    if (down && !Held(virtualKey)) heldKeys_.push_back(virtualKey);
+    if (!down) heldKeys_.erase(std::remove(heldKeys_.begin(), heldKeys_.end(), virtualKey), heldKeys_.end());
+    VorlamSetKeyState(virtualKey, down || Scripted(virtualKey, keyTime_) ? 1 : 0);
 }
 
 void Runner::SetKeys(float time) {
-    for (const int code : keyCodes_) {
-        bool down = false;
-        for (const auto& key : timeline_.keys)
-            down = down || (key.virtualKey == code && key.from <= time && time < key.to);
-        VorlamSetKeyState(code, down ? 1 : 0);
-    }
+    keyTime_ = time;
+    for (const int code : keyCodes_) VorlamSetKeyState(code, Scripted(code, time) || Held(code) ? 1 : 0);
 }
 
 std::vector<std::string> Runner::RenderOrder(float time) const {
     std::vector<std::string> ids;
-    for (const std::size_t i : order_) {
-        const InstanceSpec& entry = *instances_[i].entry;
-        if (entry.tStart <= time && time < entry.tEnd) ids.push_back(entry.id);
-    }
+    for (const std::size_t i : order_)
+        if (instances_[i].Active(time)) ids.push_back(instances_[i].entry->id);
     return ids;
 }
 
-void Runner::RenderFrame(int index) {
-    const auto time = static_cast<float>(timeline_.FrameTime(index));
+void Runner::RenderFrame(int index) { RenderAt(index, static_cast<float>(timeline_.FrameTime(index))); }
+
+void Runner::RenderAt(int index, float time) {
     SetKeys(time);
     backend_.BeginFrame(index, time);
     for (const std::size_t i : order_) {
-        const Instance& instance = instances_[i];
+        Instance& instance = instances_[i];
+        if (instance.animationCount == 0 || !instance.Active(time)) continue;
+        backend_.SetSender(instance.entry->id, time);
+        Animate(instance, time);
+    }
+    for (const std::size_t i : order_) {
+        Instance& instance = instances_[i];
         const InstanceSpec& entry = *instance.entry;
-        if (!(entry.tStart <= time && time < entry.tEnd)) continue;
-        const float phase = (time - entry.tStart) / (entry.tEnd - entry.tStart);
+        if (!instance.Active(time)) continue;
         backend_.SetSender(entry.id, time);
-        Call(instance, "Render(" + Fixed4(time) + ", " + Fixed4(phase) + ")");
+        if (instance.prepare) {
+            instance.prepare = false;
+            Call(instance, "Prepare");
+            instance.effect->Prepare(&backend_);
+        }
+        const float phase = (time - instance.tStart) / (instance.tEnd - instance.tStart);
+        if (backend_.TracesOperations()) Call(instance, "Render(" + Fixed4(time) + ", " + Fixed4(phase) + ")");
         const auto begin = std::chrono::steady_clock::now();
         instance.effect->Render(&backend_, time, phase);
         renderSeconds_ +=
@@ -138,7 +242,8 @@ void Runner::Finish() {
         delete it->effect;  // the virtual destructor returns the memory to the module
     }
     instances_.clear();
-    for (const int code : keyCodes_) VorlamSetKeyState(code, 0);
+    for (const int code : keyCodes_)
+        if (!Held(code)) VorlamSetKeyState(code, 0);
 }
 
 }  // namespace fxhost

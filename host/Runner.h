@@ -4,9 +4,17 @@
 //   Start:  create every instance (timeline order); then for each, in timeline
 //           order, "SystemHandler", TStart, TEnd, Priority and its parameters;
 //           then Init for all, then Prepare for all.
-//   Frame i at t = start + i / fps: the scripted keys are set for t; every
-//           instance with TStart <= t < TEnd renders, in ascending Priority
-//           (timeline order among equals), with phase = (t - TStart) / (TEnd - TStart).
+//           Each instance's tracks are evaluated at the start time right after
+//           its own parameters, so that Init sees their first values.
+//   Frame i at t = start + i / fps: the scripted keys are set for t; the tracks
+//           of every instance that renders at t are evaluated, and a value whose
+//           text differs from the last one sent is handed over; every instance
+//           with TStart <= t < TEnd renders, in ascending Priority (timeline
+//           order among equals), with phase = (t - TStart) / (TEnd - TStart),
+//           after its Prepare when a track changed one of its parameters.
+//   Live:   a parameter set while the run goes on is handed over as at the
+//           start, and that instance's Prepare runs before its next Render. A
+//           key is down while it is scripted down or held by the host.
 //   Finish: Close for all in reverse timeline order, then destruction of all in
 //           reverse order (a CamReader's Close still reaches its clients).
 #pragma once
@@ -40,6 +48,18 @@ public:
     void Start();
     // Frame `index` of the timeline (any order; effects keep their own state).
     void RenderFrame(int index);
+    // One frame at `time` seconds; `index` is what the back-end is told.
+    void RenderAt(int index, float time);
+
+    // Sets a text parameter (UTF-8) of the live instance `id` through the same
+    // calls as the start of a run; its Prepare runs before its next Render.
+    // TStart, TEnd and Priority also move its interval and its rendering order.
+    // Throws RunError for an unknown id, an object parameter, or an interval
+    // value that is not a finite number or leaves TEnd not after TStart.
+    void SetParameter(const std::string& id, const std::string& key, const std::string& text);
+    // A key held (or let go) by the host's user, as a virtual-key code. It is
+    // down while held or scripted down; Finish releases scripted keys only.
+    void HoldKey(int virtualKey, bool down);
     // Closes and destroys every instance; also done by the destructor.
     void Finish();
 
@@ -51,15 +71,24 @@ public:
 
 private:
     struct Instance;
+    struct Animation;
     void Call(const Instance& instance, const std::string& operation);
+    void SendText(const Instance& instance, const std::string& key, const std::string& text);
+    void Animate(Instance& instance, float time);
+    void SortByPriority();
     void SetKeys(float time);
+    bool Scripted(int virtualKey, float time) const;
+    bool Held(int virtualKey) const;
 
     const Timeline& timeline_;
     const EffectCatalog& catalog_;
     Backend& backend_;
     std::vector<Instance> instances_;  // timeline order
     std::vector<std::size_t> order_;   // indices into instances_, by Priority
+    std::vector<Animation> animations_;  // the timeline's tracks, grouped by instance
     std::vector<int> keyCodes_;        // every scripted key, once
+    std::vector<int> heldKeys_;        // held by the host's user, each once
+    float keyTime_;                    // time the scripted keys were last set for; NaN: none yet
     bool started_ = false;
     double renderSeconds_ = 0;
 };

@@ -15,15 +15,21 @@ constexpr char32_t kHighControls[32] = {
 
 }  // namespace
 
-std::string VPrintf(const char* format, va_list arguments) {
-    if (format == nullptr) return {};
+void VPrintfInto(std::string& text, const char* format, va_list arguments) {
+    text.clear();
+    if (format == nullptr) return;
     va_list copy;
     va_copy(copy, arguments);
     const int length = std::vsnprintf(nullptr, 0, format, copy);
     va_end(copy);
-    if (length <= 0) return {};
-    std::string text(static_cast<std::size_t>(length), '\0');
+    if (length <= 0) return;
+    text.resize(static_cast<std::size_t>(length));
     std::vsnprintf(text.data(), text.size() + 1, format, arguments);
+}
+
+std::string VPrintf(const char* format, va_list arguments) {
+    std::string text;
+    VPrintfInto(text, format, arguments);
     return text;
 }
 

@@ -9,6 +9,9 @@
 namespace fxhost {
 
 std::string VPrintf(const char* format, va_list arguments);
+// The same into `text`, whose capacity is kept: no allocation once it is large
+// enough.
+void VPrintfInto(std::string& text, const char* format, va_list arguments);
 #if defined(_WIN32) && defined(__GNUC__)
 #  define FX_PRINTF_FORMAT __attribute__((format(gnu_printf, 1, 2)))
 #elif defined(__GNUC__)

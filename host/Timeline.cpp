@@ -1,14 +1,18 @@
 #include "Timeline.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <toml++/toml.h>
 
+#include "Animatable.h"
 #include "Text.h"
+#include "plugin/KeyCodes.h"
 
 namespace fxhost {
 namespace {
@@ -22,6 +26,9 @@ constexpr const char* kHostParameter = "SystemHandler";
 
 // Largest display side the host accepts, in pixels.
 constexpr std::int64_t kMaxSide = 8192;
+
+// Largest shift of the music on the time line, seconds.
+constexpr double kMaxMusicOffset = 86400;
 
 struct Refusal {
     const std::string& source;
@@ -43,6 +50,13 @@ double Number(const Refusal& refuse, const toml::node& node, const std::string& 
     }
     if (const auto* value = node.as_integer()) return static_cast<double>(value->get());
     refuse.At(node, what + " must be a number");
+}
+
+// A number that the module will hold as a 32-bit float.
+double FloatNumber(const Refusal& refuse, const toml::node& node, const std::string& what) {
+    const double number = Number(refuse, node, what);
+    if (std::fabs(number) > FLT_MAX) refuse.At(node, what + " lies beyond the 32-bit float range");
+    return number;
 }
 
 std::string String(const Refusal& refuse, const toml::node& node, const std::string& what) {
@@ -88,14 +102,31 @@ void ReadDisplay(const Refusal& refuse, const toml::table& table, Timeline& time
             timeline.fps = Number(refuse, node, "fps");
             if (!(timeline.fps > 0 && timeline.fps <= 1000)) refuse.At(node, "fps must be above 0 and at most 1000");
         } else if (key == "start") {
-            timeline.start = Number(refuse, node, "start");
+            timeline.start = FloatNumber(refuse, node, "start");
         } else if (key == "end") {
-            timeline.end = Number(refuse, node, "end");
+            timeline.end = FloatNumber(refuse, node, "end");
+        } else if (key == "bpm") {
+            timeline.bpm = Number(refuse, node, "bpm");
+            if (!(timeline.bpm > 0)) refuse.At(node, "bpm must be above 0");
+        } else if (key == "music") {
+            timeline.music = String(refuse, node, "music");
+            timeline.musicLine = LineOf(node);
+            std::error_code error;
+            if (!std::filesystem::is_regular_file(timeline.music, error) ||
+                !std::ifstream(timeline.music, std::ios::binary))
+                refuse.At(node, "music file '" + timeline.music + "' cannot be read");
+        } else if (key == "music_offset") {
+            timeline.musicOffset = Number(refuse, node, "music_offset");
+            if (std::fabs(timeline.musicOffset) > kMaxMusicOffset)
+                refuse.At(node, "music_offset must lie within a day (86400 s) of the timeline's time 0");
         } else {
-            refuse.At(node, "unknown key '" + key + "' in [timeline] (width, height, fps, start, end)");
+            refuse.At(node, "unknown key '" + key +
+                                "' in [timeline] (width, height, fps, start, end, bpm, music, music_offset)");
         }
     }
     if (!(timeline.end > timeline.start)) refuse.At(table, "end must be later than start");
+    if (const toml::node* offset = table.get("music_offset"); offset != nullptr && timeline.music.empty())
+        refuse.At(*offset, "music_offset without music");
 }
 
 InstanceSpec ReadInstance(const Refusal& refuse, const toml::table& table, const Timeline& timeline,
@@ -122,11 +153,11 @@ InstanceSpec ReadInstance(const Refusal& refuse, const toml::table& table, const
         if (key == kIdKey || key == kEffectKey) continue;
         const int line = static_cast<int>(name.source().begin.line);
         if (key == "TStart") {
-            instance.tStart = static_cast<float>(Number(refuse, node, key));
+            instance.tStart = static_cast<float>(FloatNumber(refuse, node, key));
         } else if (key == "TEnd") {
-            instance.tEnd = static_cast<float>(Number(refuse, node, key));
+            instance.tEnd = static_cast<float>(FloatNumber(refuse, node, key));
         } else if (key == "Priority") {
-            instance.priority = static_cast<float>(Number(refuse, node, key));
+            instance.priority = static_cast<float>(FloatNumber(refuse, node, key));
         } else if (key == kHostParameter) {
             refuse.At(line, "SystemHandler is set by the host, not by the timeline");
         } else if (key == "Camera") {
@@ -155,10 +186,10 @@ KeyScript ReadKey(const Refusal& refuse, const toml::table& table) {
             key.virtualKey = VirtualKeyCode(key.name);
             if (key.virtualKey == 0) refuse.At(node, "unknown key name '" + key.name + "'");
         } else if (field == "from") {
-            key.from = static_cast<float>(Number(refuse, node, "from"));
+            key.from = static_cast<float>(FloatNumber(refuse, node, "from"));
             haveFrom = true;
         } else if (field == "to") {
-            key.to = static_cast<float>(Number(refuse, node, "to"));
+            key.to = static_cast<float>(FloatNumber(refuse, node, "to"));
             haveTo = true;
         } else {
             refuse.At(node, "unknown field '" + field + "' in [[key]] (key, from, to)");
@@ -167,6 +198,123 @@ KeyScript ReadKey(const Refusal& refuse, const toml::table& table) {
     if (key.virtualKey == 0 || !haveFrom || !haveTo) refuse.At(table, "[[key]] needs key, from and to");
     if (!(key.to > key.from)) refuse.At(table, "[[key]] '" + key.name + "': to must be later than from");
     return key;
+}
+
+const char* KindName(TrackKind kind) {
+    switch (kind) {
+        case TrackKind::Number: return "a number";
+        case TrackKind::Boolean: return "a boolean";
+        case TrackKind::Text: return "a text";
+    }
+    return "?";
+}
+
+std::string Seconds(double time) { return Printf("%g s", time); }
+
+// The parameter a [[track]] drives: "id.Key", of an instance of the timeline,
+// and a key its effect reads again after Init.
+void ReadTarget(const Refusal& refuse, const toml::node& node, const Timeline& timeline,
+                const EffectCatalog& catalog, Track& track) {
+    const std::string target = String(refuse, node, "target");
+    const std::size_t dot = target.find('.');
+    if (dot == std::string::npos) refuse.At(node, "target must be \"id.Key\"");
+    track.id = target.substr(0, dot);
+    track.key = target.substr(dot + 1);
+    const InstanceSpec* instance = timeline.Find(track.id);
+    if (instance == nullptr) refuse.At(node, "track target names unknown id '" + track.id + "'");
+    const EffectInfo* info = catalog.Find(Utf8ToCp1252(instance->effect));
+    if (info == nullptr || !info->HasParameter(Utf8ToCp1252(track.key)))
+        refuse.At(node, "effect " + instance->effect + " has no parameter '" + track.key + "'");
+    const std::string why = WhyNotAnimatable(instance->effect, track.key);
+    if (!why.empty()) refuse.At(node, why);
+}
+
+TrackKey ReadTrackKey(const Refusal& refuse, const toml::node& element, const Timeline& timeline,
+                      Track& track) {
+    const toml::table* table = element.as_table();
+    if (table == nullptr) refuse.At(element, "a track key is written { time = T, value = V }");
+    TrackKey key;
+    key.line = LineOf(element);
+    for (const auto& [name, node] : *table) {
+        const std::string field(name.str());
+        if (field != "time" && field != "beat" && field != "value" && field != "interpolation")
+            refuse.At(node, "unknown field '" + field + "' in a track key (time or beat, value, interpolation)");
+    }
+    const toml::node* time = table->get("time");
+    const toml::node* beat = table->get("beat");
+    if ((time == nullptr) == (beat == nullptr)) refuse.At(element, "a track key needs a time or a beat, not both");
+    if (time != nullptr) {
+        key.time = FloatNumber(refuse, *time, "time");
+    } else {
+        if (!(timeline.bpm > 0)) refuse.At(*beat, "beat needs bpm in [timeline]");
+        key.time = Number(refuse, *beat, "beat") * 60 / timeline.bpm;
+        if (std::fabs(key.time) > FLT_MAX) refuse.At(*beat, "beat lies beyond the 32-bit float range");
+    }
+    // On the host's time line, as the effects see it: a key exactly at a
+    // frame's time is in force in that frame.
+    key.time = static_cast<float>(key.time);
+
+    const toml::node* value = table->get("value");
+    if (value == nullptr) refuse.At(element, "a track key needs a value");
+    TrackKind kind = TrackKind::Number;
+    if (const auto* text = value->as_string()) {
+        kind = TrackKind::Text;
+        key.text = text->get();
+    } else if (const auto* boolean = value->as_boolean()) {
+        kind = TrackKind::Boolean;
+        key.number = boolean->get() ? 1 : 0;
+    } else if (value->is_number()) {
+        key.number = FloatNumber(refuse, *value, "value");
+    } else {
+        refuse.At(*value, "value must be a number, true / false or a text");
+    }
+    if (track.keys.empty()) track.kind = kind;
+    if (kind != track.kind)
+        refuse.At(*value, std::string("value is ") + KindName(kind) + " but the track's first key " +
+                              KindName(track.kind) + ": a track holds one kind of value");
+
+    key.interpolation = kind == TrackKind::Number ? Interpolation::Linear : Interpolation::Step;
+    if (const toml::node* mode = table->get("interpolation")) {
+        const std::string name = String(refuse, *mode, "interpolation");
+        const std::optional<Interpolation> named = InterpolationNamed(name);
+        if (!named) refuse.At(*mode, "unknown interpolation '" + name + "' (step, linear, smooth, ramp)");
+        if (kind != TrackKind::Number && *named != Interpolation::Step)
+            refuse.At(*mode, std::string("a track of ") + KindName(kind) + " only steps: interpolation must be \"step\"");
+        key.interpolation = *named;
+    }
+
+    if (!track.keys.empty()) {
+        const double previous = track.keys.back().time;
+        if (key.time == previous) refuse.At(element, "two keys at " + Seconds(key.time));
+        if (key.time < previous)
+            refuse.At(element, "keys out of time order: " + Seconds(key.time) + " comes after " + Seconds(previous));
+    }
+    return key;
+}
+
+Track ReadTrack(const Refusal& refuse, const toml::table& table, const Timeline& timeline,
+                const EffectCatalog& catalog) {
+    Track track;
+    track.line = LineOf(table);
+    for (const auto& [name, node] : table) {
+        const std::string field(name.str());
+        if (field != "target" && field != "keys")
+            refuse.At(node, "unknown field '" + field + "' in [[track]] (target, keys)");
+    }
+    const toml::node* target = table.get("target");
+    if (target == nullptr) refuse.At(table, "[[track]] without a target (\"id.Key\")");
+    ReadTarget(refuse, *target, timeline, catalog, track);
+    const toml::node* keys = table.get("keys");
+    const toml::array* list = keys != nullptr ? keys->as_array() : nullptr;
+    if (list == nullptr || list->empty())
+        refuse.At(keys != nullptr ? *keys : static_cast<const toml::node&>(table),
+                  "[[track]] needs keys = [ { time = T, value = V }, ... ]");
+    for (const auto& element : *list) track.keys.push_back(ReadTrackKey(refuse, element, timeline, track));
+    for (const auto& other : timeline.tracks)
+        if (other.id == track.id && other.key == track.key)
+            refuse.At(*target, "a second track for '" + track.id + "." + track.key + "' (the first at line " +
+                                   std::to_string(other.line) + ")");
+    return track;
 }
 
 void CheckReferences(const Refusal& refuse, const Timeline& timeline) {
@@ -203,19 +351,13 @@ int VirtualKeyCode(const std::string& name) {
         int code;
     };
     static constexpr Named kNamed[] = {
-        {"Up", 0x26},     {"Down", 0x28},     {"Left", 0x25},  {"Right", 0x27},
-        {"PageUp", 0x21}, {"PageDown", 0x22}, {"Space", 0x20}, {"Enter", 0x0D},
-        {"Escape", 0x1B},
+        {"Up", fx::kKeyUp},         {"Down", fx::kKeyDown},         {"Left", fx::kKeyLeft},
+        {"Right", fx::kKeyRight},   {"PageUp", fx::kKeyPageUp},     {"PageDown", fx::kKeyPageDown},
+        {"Space", fx::kKeySpace},   {"Enter", fx::kKeyEnter},       {"Escape", fx::kKeyEscape},
     };
     for (const auto& named : kNamed)
         if (name == named.name) return named.code;
-    if (name.size() == 1) {
-        const char c = name[0];
-        if (c >= 'A' && c <= 'Z') return c;  // virtual-key codes of letters are their capitals
-        if (c >= 'a' && c <= 'z') return c - 'a' + 'A';
-        if (c >= '0' && c <= '9') return c;
-    }
-    return 0;
+    return name.size() == 1 ? fx::LetterOrDigitKey(name[0]) : 0;
 }
 
 Timeline ParseTimeline(std::string_view text, const std::string& source,
@@ -234,16 +376,21 @@ Timeline ParseTimeline(std::string_view text, const std::string& source,
         ReadDisplay(refuse, *display->as_table(), timeline);
     }
     std::set<std::string> ids;
+    const toml::array* tracks = nullptr;  // read once every instance is known
     for (const auto& [name, node] : document) {
         const std::string key(name.str());
         if (key == "timeline") continue;
-        if (key != "effect" && key != "key")
-            refuse.At(node, "unknown table '" + key + "' (timeline, effect, key)");
+        if (key != "effect" && key != "key" && key != "track")
+            refuse.At(node, "unknown table '" + key + "' (timeline, effect, key, track)");
         const toml::array* array = node.as_array();
         if (array == nullptr) refuse.At(node, key + " must be written [[" + key + "]]");
         for (const auto& element : *array) {
             const toml::table* table = element.as_table();
             if (table == nullptr) refuse.At(element, key + " must be written [[" + key + "]]");
+            if (key == "track") {
+                tracks = array;
+                continue;
+            }
             if (key == "key") {
                 timeline.keys.push_back(ReadKey(refuse, *table));
                 continue;
@@ -262,6 +409,9 @@ Timeline ParseTimeline(std::string_view text, const std::string& source,
                          [](const auto& a, const auto& b) { return a.line < b.line; });
     CheckReferences(refuse, timeline);
     if (timeline.instances.empty()) refuse.At(1, "the timeline has no [[effect]]");
+    if (tracks != nullptr)
+        for (const auto& element : *tracks)
+            timeline.tracks.push_back(ReadTrack(refuse, *element.as_table(), timeline, catalog));
     return timeline;
 }
 
@@ -297,9 +447,12 @@ void ApplyOverride(Timeline& timeline, const std::string& assignment, const Effe
         char* end = nullptr;
         const float number = std::strtof(value.c_str(), &end);
         if (end == value.c_str() || *end != '\0' || !std::isfinite(number)) refuse("not a number");
+        // A refused assignment leaves the instance as it was.
+        const float tStart = key == "TStart" ? number : instance->tStart;
+        const float tEnd = key == "TEnd" ? number : instance->tEnd;
+        if (!(tEnd > tStart)) refuse("TEnd must be later than TStart");
         (key == "TStart" ? instance->tStart : key == "TEnd" ? instance->tEnd : instance->priority) =
             number;
-        if (!(instance->tEnd > instance->tStart)) refuse("TEnd must be later than TStart");
         return;
     }
     ParameterSetting setting{key, value, {}, IsObjectParameter(key), 0};
@@ -312,6 +465,10 @@ void ApplyOverride(Timeline& timeline, const std::string& assignment, const Effe
         }
         if (setting.references.size() != 1 && key != "Client") refuse(key + " names one instance");
     }
+    // The command line wins over a track of the same parameter.
+    timeline.tracks.erase(std::remove_if(timeline.tracks.begin(), timeline.tracks.end(),
+                                         [&](const Track& track) { return track.id == id && track.key == key; }),
+                          timeline.tracks.end());
     for (auto& parameter : instance->parameters)
         if (parameter.key == key) {
             setting.line = parameter.line;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "EffectCatalog.h"
+#include "Track.h"
 
 namespace fxhost {
 
@@ -54,8 +55,13 @@ struct Timeline {
     double fps = 25;
     double start = 0;  // seconds
     double end = 10;   // seconds, > start
+    double bpm = 0;          // beats per minute, for track keys given in beats; 0: none
+    std::string music;       // soundtrack file, relative to the working directory; empty: none
+    double musicOffset = 0;  // the music begins at this time, seconds (negative: its start is cut)
+    int musicLine = 0;
     std::vector<InstanceSpec> instances;
     std::vector<KeyScript> keys;
+    std::vector<Track> tracks;  // file order; at most one per parameter
 
     // Frames of the whole run: those with start + i / fps < end.
     int FrameCount() const;
@@ -78,7 +84,7 @@ Timeline ParseTimeline(std::string_view text, const std::string& source,
                        const EffectCatalog& catalog);
 
 // Applies "ID.KEY=VALUE" to a read timeline (command line --set): sets or
-// replaces that parameter. Numbers, booleans and texts are taken as text; for
+// replaces that parameter, and drops a track of it. Numbers, booleans and texts are taken as text; for
 // object keys VALUE is a comma-separated list of ids.
 void ApplyOverride(Timeline& timeline, const std::string& assignment, const EffectCatalog& catalog);
 

@@ -22,6 +22,7 @@ public:
 
     void BeginFrame(int index, float time) override;
     void EffectOperation(const std::string& id, const std::string& operation) override;
+    bool TracesOperations() const override { return true; }
 
     void QueryDisplay(fx::DisplayInfo* info, int reserved) override;
     void BeginDraw() override;

@@ -16,17 +16,44 @@ std::string Quoted(const std::string& text) {
     return quoted + "'";
 }
 
+// Refuses, before anything is drawn, music that ffmpeg cannot read as audio.
+void CheckMusic(const std::string& path) {
+    std::FILE* probe = popen(("ffprobe -v error -select_streams a:0 -show_entries stream=codec_type "
+                              "-of csv=p=0 " + Quoted(path) + " 2>/dev/null").c_str(), "r");
+    if (probe == nullptr) throw std::runtime_error("cannot start ffprobe for the music " + path);
+    char answer[16] = {};
+    const bool audio = std::fgets(answer, sizeof answer, probe) != nullptr && std::string(answer) == "audio\n";
+    while (std::fgets(answer, sizeof answer, probe) != nullptr) {}
+    const int status = pclose(probe);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 127)
+        throw std::runtime_error("ffprobe (Debian's ffmpeg) is not installed: cannot read the music " + path);
+    if (!audio) throw std::runtime_error("music file '" + path + "' holds no audio that ffmpeg reads");
+}
+
+// ffmpeg's second input and the mapping of both, for a soundtrack.
+std::string SoundtrackArguments(const Soundtrack& soundtrack) {
+    std::string input = "-i " + Quoted(soundtrack.path), filter = "apad";
+    if (soundtrack.from >= 0)
+        input = Printf("-ss %.6f ", soundtrack.from) + input;
+    else
+        filter = Printf("adelay=delays=%.0f:all=1,apad", -soundtrack.from * 1000);
+    return input + " -map 0:v -map 1:a -filter:a " + filter + Printf(" -t %.6f", soundtrack.seconds) +
+           " -c:a aac -b:a 128k";
+}
+
 }  // namespace
 
-VideoPipe::VideoPipe(const std::string& path, int width, int height, double fps)
+VideoPipe::VideoPipe(const std::string& path, int width, int height, double fps, const Soundtrack* soundtrack)
     : path_(path), frameBytes_(static_cast<std::size_t>(width) * height * 4) {
+    if (soundtrack != nullptr) CheckMusic(soundtrack->path);
     // A dead encoder must show as a failed write, not end the host.
     std::signal(SIGPIPE, SIG_IGN);
     const std::string command = Printf(
         "ffmpeg -nostdin -hide_banner -loglevel error -y -f rawvideo -pix_fmt rgba -s %dx%d "
-        "-framerate %.6g -i - -c:v libx264 -preset ultrafast -crf 20 -pix_fmt yuv420p "
+        "-framerate %.6g -i - %s -c:v libx264 -preset ultrafast -crf 20 -pix_fmt yuv420p "
         "-movflags +faststart %s",
-        width, height, fps, Quoted(path).c_str());
+        width, height, fps, soundtrack != nullptr ? SoundtrackArguments(*soundtrack).c_str() : "",
+        Quoted(path).c_str());
     pipe_ = popen(command.c_str(), "w");
     if (pipe_ == nullptr) throw std::runtime_error("cannot start ffmpeg for " + path);
     feeder_ = std::thread(&VideoPipe::Feed, this);

@@ -1,5 +1,6 @@
 // A video file made by Debian's ffmpeg: raw RGBA frames are piped to it and it
-// encodes H.264 (yuv420p, so every player can read it). A thread of its own
+// encodes H.264 (yuv420p, so every player can read it), with a soundtrack as
+// AAC when one is given. A thread of its own
 // feeds the pipe from a short queue, so that drawing the next frame overlaps
 // with ffmpeg reading and encoding the last one.
 #pragma once
@@ -15,10 +16,19 @@
 
 namespace fxhost {
 
+// Music beside the picture.
+struct Soundtrack {
+    std::string path;    // any file ffmpeg reads (Ogg, MP3, WAV, ...)
+    double from = 0;     // seconds into the music at the first frame; negative: silence first
+    double seconds = 0;  // the video's length: the music is cut, or padded with silence, to it
+};
+
 class VideoPipe {
 public:
-    // Starts ffmpeg. Throws std::runtime_error when it cannot be started.
-    VideoPipe(const std::string& path, int width, int height, double fps);
+    // Starts ffmpeg. Throws std::runtime_error when it cannot be started, or
+    // when the soundtrack (may be null) holds no audio that ffmpeg reads.
+    VideoPipe(const std::string& path, int width, int height, double fps,
+              const Soundtrack* soundtrack = nullptr);
     // Closes the pipe if Close was not called (errors are then ignored).
     ~VideoPipe();
     VideoPipe(const VideoPipe&) = delete;

@@ -8,7 +8,7 @@
 
 #include "ModuleLoader.h"
 #include "PlayOptions.h"
-#include "Runner.h"
+#include "Player.h"
 #include "Timeline.h"
 #include "TraceBackend.h"
 #if FX_HOST_GL
@@ -63,18 +63,26 @@ void ParseSize(const std::string& text, fxhost::Timeline& timeline) {
     timeline.height = height;
 }
 
+// Frames before the range run silently, so the effects reach it with the same
+// state as in a whole run.
+class TraceOutput : public fxhost::FrameOutput {
+public:
+    explicit TraceOutput(fxhost::TraceBackend& backend) : backend_(backend) {}
+    void BeforeFrame(int, bool shown) override { backend_.SetOutput(shown ? stdout : nullptr); }
+    bool WantsPicture(int) const override { return false; }
+    void Frame(const fxhost::DrawnFrame&) override {}
+
+private:
+    fxhost::TraceBackend& backend_;
+};
+
 int RunTrace(const fxhost::Timeline& timeline, const fxhost::EffectCatalog& catalog,
              const fxhost::PlayOptions& options) {
     fxhost::TraceBackend backend(timeline.width, timeline.height, stdout);
-    fxhost::Runner runner(timeline, catalog, backend);
-    runner.Start();
-    for (int i = 0; i < options.end; ++i) {
-        // Frames before the range run silently, so the effects reach it with
-        // the same state as in a whole run.
-        backend.SetOutput(i < options.first ? nullptr : stdout);
-        runner.RenderFrame(i);
-    }
-    runner.Finish();
+    TraceOutput output(backend);
+    fxhost::Player player(timeline, catalog, backend);
+    player.AddOutput(output);
+    player.Play(options.first, options.end);
     return 0;
 }
 

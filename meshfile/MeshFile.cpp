@@ -66,12 +66,15 @@ void CopyUnquoted(char (&field)[kMeshTextSize], std::string_view text, std::stri
 
 // The primitives over the file's bytes. The file is read byte by byte in
 // meaning: each primitive consumes up to and including its delimiter; a carriage
-// return directly before a line feed is dropped, as a text-mode read does.
+// return directly before a line feed is dropped, as a text-mode read does. The
+// end of the file stands for a line feed (an editor may drop the last one);
+// every other delimiter missing there refuses the file.
 class Reader {
 public:
     Reader(std::string_view bytes, MeshFileError& error) : bytes_(bytes), error_(error) {}
 
-    // Consumes bytes up to and including `delimiter` (at least one byte).
+    // Consumes bytes up to and including `delimiter` (at least one byte; none at
+    // the end of the file, which stands for a line feed).
     void SkipTo(char delimiter, const char* what) { pos_ = Find(delimiter, what) + 1; }
 
     // Consumes bytes up to and including `delimiter` and returns the bytes before
@@ -83,7 +86,7 @@ public:
         std::size_t length = 0;
         for (std::size_t i = pos_; i < hit && length < kMeshTextSize - 1; ++i) {
             const char c = bytes_[i];
-            if (c == '\r' && (i + 1 < hit ? bytes_[i + 1] == '\n' : delimiter == '\n')) continue;
+            if (c == '\r' && i + 1 < bytes_.size() && bytes_[i + 1] == '\n') continue;
             buffer_[length++] = c;
         }
         buffer_[length] = '\0';
@@ -122,7 +125,8 @@ public:
     // An upper bound for reserving room for `count` records of at least
     // `minimumBytes` each: a huge count in a short file reserves nothing huge.
     std::size_t Plausible(std::int32_t count, std::size_t minimumBytes) const {
-        return std::min(static_cast<std::size_t>(count), (bytes_.size() - pos_) / minimumBytes + 1);
+        const std::size_t left = pos_ < bytes_.size() ? bytes_.size() - pos_ : 0;
+        return std::min(static_cast<std::size_t>(count), left / minimumBytes + 1);
     }
 
     // Refuses the file for the value read last.
@@ -135,10 +139,13 @@ private:
         throw Refused{};
     }
 
+    // Where the next `delimiter` lies; for a line feed that the file lacks at its
+    // end, the end itself (once: a later search starts past it and finds nothing).
     std::size_t Find(char delimiter, const char* what) {
         const void* hit = pos_ < bytes_.size()
                               ? std::memchr(bytes_.data() + pos_, delimiter, bytes_.size() - pos_)
                               : nullptr;
+        if (hit == nullptr && delimiter == '\n' && pos_ <= bytes_.size()) return bytes_.size();
         if (hit == nullptr) {
             const std::string shown = delimiter == '\n' ? "line end" : std::string("'") + delimiter + "'";
  RefuseAt(pos_, "end of file before the " + shown + " of " + what);

@@ -27,10 +27,11 @@
 //   Materials: 1
 //   {   then twelve lines per material (see ReadMaterial), then   }
 //
-// Line ends may be CR LF. A file is refused (Load false, object left empty) on
-// end of file inside the sections, a negative count, a face index or ring link
-// outside the vertex array, a ring link naming a later vertex, or more materials
-// x vertices than kMaxChannelPairs; Error() then says where and why.
+// Line ends may be CR LF, and the last line may lack its line end. A file is
+// refused (Load false, object left empty) on end of file anywhere earlier, a
+// negative count, a face index or ring link outside the vertex array, a ring
+// link naming a later vertex, or more materials x vertices than
+// kMaxChannelPairs; Error() then says where and why.
 #pragma once
 
 #include <cstdint>

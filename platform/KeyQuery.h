@@ -4,6 +4,7 @@
 #pragma once
 
 #include "plugin/Engine.h"
+#include "plugin/KeyCodes.h"
 
 #if defined(_WIN32)
 #  include <windows.h>
@@ -15,10 +16,6 @@ VORLAM_API short GetAsyncKeyState(int virtualKey);
 #endif
 
 namespace fx {
-
-// Virtual-key codes of the debug keys.
-inline constexpr int kKeyX = 0x58;
-inline constexpr int kKeyZ = 0x5A;
 
 // True when `virtualKey` is down (or was pressed since the last query) and the
 // engine lets keyboard input act.

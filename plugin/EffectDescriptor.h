@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "Effect.h"
 #include "Export.h"
@@ -49,3 +50,17 @@ FX_EXPORT std::int32_t GetNumberOfEffects();
 FX_EXPORT void GetEffect(std::int32_t index, fx::EffectDescriptor* descriptor);
 
 }  // extern "C"
+
+namespace fx {
+
+// The entry points as a host finds them at run time (dlsym, GetProcAddress):
+// plain C functions, cdecl on 32-bit Windows, under exactly these names.
+using GetNumberOfEffectsFunction = std::int32_t (*)();
+using GetEffectFunction = void (*)(std::int32_t index, EffectDescriptor* descriptor);
+inline constexpr char kGetNumberOfEffectsName[] = "GetNumberOfEffects";
+inline constexpr char kGetEffectName[] = "GetEffect";
+
+static_assert(std::is_same_v<decltype(&::GetNumberOfEffects), GetNumberOfEffectsFunction>);
+static_assert(std::is_same_v<decltype(&::GetEffect), GetEffectFunction>);
+
+}  // namespace fx

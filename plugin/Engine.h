@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "ContractVersion.h"
+
 #if defined(_WIN32)
 #  if defined(VORLAM_BUILDING)
 // Vorlam.dll exports through platform/Vorlam.def alone: the numbered

@@ -2,6 +2,8 @@
 // module is built with hidden visibility and never reaches the host.
 #pragma once
 
+#include "ContractVersion.h"
+
 #if defined(_WIN32)
 #  if defined(FX_BUILDING_MODULE)
 #    define FX_EXPORT __declspec(dllexport)

@@ -14,6 +14,15 @@
 #include "Engine.h"
 #include "GeometryInterface.h"
 
+// <windows.h> defines DrawText as a macro (DrawTextA or DrawTextW), which would
+// rename slot 11 below and every host's override of it. The macro is removed
+// for good, not pushed and popped, so that a host's own SystemHandler compiles
+// after <windows.h> too; call the Windows function as DrawTextA / DrawTextW.
+// Include <windows.h> before this header, or undefine DrawText yourself.
+#ifdef DrawText
+#  undef DrawText
+#endif
+
 namespace fx {
 
 // The display description that slot 3 fills: 13 words of 32 bits. Words 2, 6
@@ -50,19 +59,22 @@ using TextureHandle = std::uint32_t;
 inline constexpr std::uint32_t kClearColor = 1;
 inline constexpr std::uint32_t kClearDepth = 2;
 
-// Render states the module sets through slot 13. State 0 is the clear colour in
-// the display's pixel layout and 5 the current texture handle; the others are
-// the host's to define.
+// Render states the module sets through slot 13, named by what they control in
+// the reference host. Only states 0 and 5 have a meaning the module relies on;
+// the others are the host's to define, and the values below are those the
+// module sends and the reference host gives them.
 enum RenderState : std::uint32_t {
-    kStateClearColor = 0,
-    kStateBlend = 3,
-    kStateTexture = 5,
-    kState12 = 12,
-    kState13 = 13,
-    kState15 = 15,
-    kStateSuppliedNormals = 21,
-    kState23 = 23,
-    kStateAmbient = 24,
+    kStateClearColor = 0,        // clear colour of slot 10, in DisplayInfo's pixel layout
+    kStateBlend = 3,             // blending of polygons and shapes: 0 none, 1 add, 2 multiply,
+                                 // 3 alpha (Blur sends 3, Visor 0)
+    kStateTexture = 5,           // texture handle of screen polygons; 0 untextured
+    kStateTextureFilter = 12,    // 0 nearest, 1 bilinear (Blur 1, Visor 0)
+    kStateTextureAddress = 13,   // 0 repeat, 1 clamp to the edge (Blur 1)
+    kStateDepthBuffer = 15,      // shapes: 0 off, 1 depth test and write (Visor 1)
+    kStateSuppliedNormals = 21,  // shapes: 0 computed normals (slot 11 of the shape),
+                                 // 1 supplied ones (slot 3) (mesh drawing; Visor 0)
+    kStateCulling = 23,          // shapes: 0 none, 1 counter-clockwise faces, 2 clockwise (Visor 0)
+    kStateAmbient = 24,          // ambient light 0xAARRGGBB, alpha unused (Visor 0xFF505050)
 };
 
 class SystemHandler {

@@ -60,10 +60,10 @@ void Visor::Render(SystemHandler* host, float, float) {
     host->SetWorldTransform(&kMirrorY);
     host->SetCamera(camera);
     host->SetRenderState(kStateBlend, 0);
-    host->SetRenderState(kState15, 1);
-    host->SetRenderState(kState12, 0);
+    host->SetRenderState(kStateDepthBuffer, 1);
+    host->SetRenderState(kStateTextureFilter, 0);
     host->SetRenderState(kStateAmbient, kAmbientGrey);
-    host->SetRenderState(kState23, 0);
+    host->SetRenderState(kStateCulling, 0);
     host->SetRenderState(kStateSuppliedNormals, 0);
     if (DebugKeyActive(kKeyZ) && progressive_ != nullptr) progressive_->CollapseStep();
     if (DebugKeyActive(kKeyX) && progressive_ != nullptr) progressive_->SplitStep();

@@ -9,7 +9,7 @@ packages=(
   libmeshoptimizer-dev
   # fxplay: headless OpenGL (EGL surfaceless, llvmpipe), font, image files, video
   libegl-dev libgl-dev libopengl-dev libegl-mesa0 libgl1-mesa-dri
-  libfreetype-dev fonts-dejavu-core libstb-dev ffmpeg
+  libfreetype-dev fonts-dejavu-core libstb-dev libdeflate-dev ffmpeg
 )
 # --windows: the 32-bit Windows cross compiler and Wine to run what it builds
 # (scripts/test-windows.sh); Wine's 32-bit runtime needs the i386 architecture.

@@ -12,8 +12,10 @@ win=$root/build/win32
 bash scripts/install-deps.sh --windows
 
 cross=i686-w64-mingw32
-cmake --no-warn-unused-cli -S . -B "$win" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release \
-  -DFX_WERROR=ON -DFX_BUILD_TESTS=OFF -DFX_BUILD_BENCH=OFF -DFX_HOST_GL=OFF >/dev/null
+# The toolchain file alone turns off what needs the build machine's libraries
+# (tests, benchmarks, the GL host).
+cmake -S . -B "$win" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release \
+  -DFX_WERROR=ON >/dev/null
 cmake --build "$win" -j"$(nproc)"
 
 passed=0
@@ -38,6 +40,19 @@ contract_headers_compile() {
     <<<"$headers"
 }
 check "every module header compiles at 32 bits (record sizes and offsets)" contract_headers_compile
+
+# --- a host that includes <windows.h> first: the contract keeps its names
+# (DrawText is a macro there) and the key constants are the system's codes; in
+# both language versions a host may use.
+windows_host_compiles() {
+  local std
+  for std in c++17 c++20; do
+    $cross-g++-win32 -std=$std -msse2 -mfpmath=sse -Wall -Wextra -Wpedantic -Wshadow -Werror \
+      -fsyntax-only -I. tests/win32/WindowsHeaders.cpp || return 1
+  done
+}
+check "a host including <windows.h> first compiles against the contract headers (C++17 and C++20)" \
+  windows_host_compiles
 
 # --- export and import tables, read with objdump -p.
 dump() { $cross-objdump -p "$1"; }

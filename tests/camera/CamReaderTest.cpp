@@ -2,6 +2,7 @@
 
 #include "CameraFileFixture.h"
 #include "camera/CamReader.h"
+#include "plugin/KeyCodes.h"
 #include "support/RecordingHost.h"
 
 namespace fx {
@@ -51,7 +52,8 @@ const std::vector<CameraFrame> kStillPath = {Frame(1, {1, 0, 0, 0}, {1, 2, 3}), 
 
 class CamReaderTest : public ::testing::Test {
 protected:
-    static constexpr int kFlyingKeys[] = {0x26, 0x51, 0x41, 0x28, 0x25, 0x27, 0x21, 0x22};
+    static constexpr int kFlyingKeys[] = {kKeyUp,   kKeyQ,     kKeyA,      kKeyDown,
+                                          kKeyLeft, kKeyRight, kKeyPageUp, kKeyPageDown};
     void TearDown() override {
         for (int key : kFlyingKeys) VorlamSetKeyState(key, 0);
         VorlamSetInputEnabled(1);
@@ -142,14 +144,14 @@ TEST_F(CamReaderTest, EachFlyingKeyStepsTheCameraOncePerFrame) {
         void (*step)(Matrix*);
     };
     const Case cases[] = {
-        {0x26, [](Matrix* m) { VorlamMatrixTranslate(m, 0, 0, -10); }},
-        {0x51, [](Matrix* m) { VorlamMatrixTranslate(m, 0, 0, -1); }},
-        {0x41, [](Matrix* m) { VorlamMatrixTranslate(m, 0, 0, -0.1f); }},
-        {0x28, [](Matrix* m) { VorlamMatrixTranslate(m, 0, 0, 10); }},
-        {0x25, [](Matrix* m) { VorlamMatrixRotateY(m, -0.01f); }},
-        {0x27, [](Matrix* m) { VorlamMatrixRotateY(m, 0.01f); }},
-        {0x21, [](Matrix* m) { VorlamMatrixRotateX(m, -0.01f); }},
-        {0x22, [](Matrix* m) { VorlamMatrixRotateX(m, 0.01f); }},
+        {kKeyUp, [](Matrix* m) { VorlamMatrixTranslate(m, 0, 0, -10); }},
+        {kKeyQ, [](Matrix* m) { VorlamMatrixTranslate(m, 0, 0, -1); }},
+        {kKeyA, [](Matrix* m) { VorlamMatrixTranslate(m, 0, 0, -0.1f); }},
+        {kKeyDown, [](Matrix* m) { VorlamMatrixTranslate(m, 0, 0, 10); }},
+        {kKeyLeft, [](Matrix* m) { VorlamMatrixRotateY(m, -0.01f); }},
+        {kKeyRight, [](Matrix* m) { VorlamMatrixRotateY(m, 0.01f); }},
+        {kKeyPageUp, [](Matrix* m) { VorlamMatrixRotateX(m, -0.01f); }},
+        {kKeyPageDown, [](Matrix* m) { VorlamMatrixRotateX(m, 0.01f); }},
     };
     for (const Case& c : cases) {
         CamReader flying;
@@ -218,9 +220,9 @@ TEST_F(CamReaderTest, AFileThatCannotBeLoadedIsReportedToTheSystemHandlerAndTheC
         failing.Init(&host);
         EXPECT_EQ(reporter.messages, Messages{"Can't load " + std::string(name)});
         EXPECT_TRUE(host.messages.empty());
-        VorlamSetKeyState(0x51, 1);  // Q flies: no path
+        VorlamSetKeyState(kKeyQ, 1);  // Q flies: no path
         failing.Render(&host, 0, 0);
-        VorlamSetKeyState(0x51, 0);
+        VorlamSetKeyState(kKeyQ, 0);
         EXPECT_EQ(static_cast<const CameraRecord*>(GetCamera(failing))->matrix.m[3][2], -1.0f);
         failing.Close(&host);
     }

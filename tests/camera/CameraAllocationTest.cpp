@@ -10,6 +10,7 @@
 #include "camera/CamNoise.h"
 #include "camera/CamPulse.h"
 #include "camera/CamReader.h"
+#include "plugin/KeyCodes.h"
 #include "support/RecordingHost.h"
 
 namespace {
@@ -91,9 +92,9 @@ TEST(CameraAllocation, WithoutMemoryForTheRecordTheReaderRunsWithoutACamera) {
     ParameterValue answer{"", &answer};
     reader.GetParameter("Camera", &answer);
     EXPECT_EQ(answer.object, nullptr);
-    VorlamSetKeyState(0x26, 1);  // a flying key would write through the record
+    VorlamSetKeyState(kKeyUp, 1);  // a flying key would write through the record
     reader.Render(&host, 0, 0);
-    VorlamSetKeyState(0x26, 0);
+    VorlamSetKeyState(kKeyUp, 0);
     CamPulse pulse;
     pulse.SetParameter("CamReader", {"", &reader});
     pulse.Render(&host, 0, 0);
@@ -113,9 +114,9 @@ TEST(CameraAllocation, WithoutMemoryForTheFramesTheReaderReportsItAndFlies) {
     EXPECT_EQ(host.messages, std::vector<std::string>{"Can't allocate memory for camera frames"});
     EXPECT_FALSE(reader.path.Loaded());
     ASSERT_NE(reader.camera, nullptr);
-    VorlamSetKeyState(0x51, 1);
+    VorlamSetKeyState(kKeyQ, 1);
     reader.Render(&host, 0, 0);
-    VorlamSetKeyState(0x51, 0);
+    VorlamSetKeyState(kKeyQ, 0);
     EXPECT_EQ(reader.camera->matrix.m[3][2], -1.0f);
     reader.Close(&host);
 }

@@ -42,14 +42,23 @@ TEST(CameraFile, BytesAfterTheLastFrameAreIgnored) {
     EXPECT_EQ(path.frames[1].position, kThreeFrames[1].position);
 }
 
-TEST(CameraFile, EveryTruncationOfAValidFileIsRefused) {
-    const Bytes whole = CameraFileBytes(kThreeFrames);
-    for (std::size_t length = 0; length < whole.size(); ++length) {
+// Every prefix of a file of three frames whose header asks for two: cut in the
+// header, after it, inside a frame or after the first frame it is refused; from
+// the end of the second frame on it loads those two frames.
+TEST(CameraFile, EveryPrefixLoadsOnlyWithEveryCountedFrame) {
+    const Bytes whole = CameraFileBytes(kThreeFrames, 2);
+    const std::size_t needed = 24 + 2 * sizeof(CameraFrame);
+    for (std::size_t length = 0; length <= whole.size(); ++length) {
         CameraPath path;
-        EXPECT_EQ(Load(Bytes(whole.begin(), whole.begin() + static_cast<long>(length)), path),
-                  CameraLoad::Refused)
-            << length;
-        EXPECT_FALSE(path.Loaded()) << length;
+        const CameraLoad result = Load(Bytes(whole.begin(), whole.begin() + static_cast<long>(length)), path);
+        if (length < needed) {
+            EXPECT_EQ(result, CameraLoad::Refused) << length;
+            EXPECT_FALSE(path.Loaded()) << length;
+            continue;
+        }
+        ASSERT_EQ(result, CameraLoad::Loaded) << length;
+        ASSERT_EQ(path.frameCount, 2u);
+        EXPECT_EQ(std::memcmp(path.frames.get(), kThreeFrames.data(), 2 * sizeof(CameraFrame)), 0) << length;
     }
 }
 

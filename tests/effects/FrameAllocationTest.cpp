@@ -3,27 +3,13 @@
 // replaced to count, and Render runs against a host that records nothing.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
-
 #include "effects/Blur.h"
 #include "effects/Clear.h"
 #include "effects/TextWrite.h"
 #include "platform/KeyQuery.h"
 #include "scene/Visor.h"
+#include "support/CountingAllocator.h"
 #include "support/RecordingHost.h"
-
-namespace {
-int gAllocations = 0;
-}
-
-void* operator new(std::size_t size) {
-    ++gAllocations;
-    if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
-    throw std::bad_alloc();
-}
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 
 namespace fx {
 namespace {
@@ -42,10 +28,10 @@ TEST(FrameAllocation, ScreenEffectsRenderWithoutAllocating) {
         effect->Prepare(&host);
     }
     host.recording = false;
-    const int before = gAllocations;
+    const int before = fx::test::AllocationCount();
     for (int frame = 0; frame < 10; ++frame)
         for (Effect* effect : effects) effect->Render(&host, frame * 0.04f, frame * 0.1f);
-    EXPECT_EQ(gAllocations - before, 0);
+    EXPECT_EQ(fx::test::AllocationCount() - before, 0);
     EXPECT_GT(host.callCount, 0);
 }
 
@@ -59,14 +45,14 @@ TEST(FrameAllocation, VisorStepsWithoutAllocating) {
     // The engine stand-in keeps key states in a map; make both entries first.
     VorlamSetKeyState(kKeyZ, 0);
     VorlamSetKeyState(kKeyX, 0);
-    const int before = gAllocations;
+    const int before = fx::test::AllocationCount();
     VorlamSetKeyState(kKeyZ, 1);
     for (int frame = 0; frame < 20; ++frame) visor.Render(&host, 0, 0);
     VorlamSetKeyState(kKeyZ, 0);
     VorlamSetKeyState(kKeyX, 1);
     for (int frame = 0; frame < 20; ++frame) visor.Render(&host, 0, 0);
     VorlamSetKeyState(kKeyX, 0);
-    EXPECT_EQ(gAllocations - before, 0);
+    EXPECT_EQ(fx::test::AllocationCount() - before, 0);
     EXPECT_EQ(visor.Progressive()->FaceCount(), 550u);
     visor.Close(&host);
 }

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -12,7 +13,7 @@
 #include "host/GlBackend.h"
 #include "host/GlContext.h"
 #include "host/PngFile.h"
-#include "host/Runner.h"
+#include "host/Player.h"
 
 namespace fxhost::test {
 namespace {
@@ -48,21 +49,18 @@ protected:
                  const std::function<void(int, GlBackend&)>& onFrame = {}) {
         const Timeline timeline = ParseTestTimeline(text);
         GlBackend backend(timeline.width, timeline.height, DefaultFontPath());
-        Runner runner(timeline, TestCatalog(), backend);
-        runner.Start();
         Picture picture{{}, static_cast<int>(timeline.width), static_cast<int>(timeline.height)};
-        for (int i = 0; i <= frame; ++i) {
-            runner.RenderFrame(i);
-            if (onFrame) onFrame(i, backend);
-            for (const int wanted : more)
-                if (wanted == i && others != nullptr) {
-                    Picture other = picture;
-                    backend.ReadPicture(other.rgba);
-                    others->push_back(other);
-                }
-        }
-        backend.ReadPicture(picture.rgba);
-        runner.Finish();
+        FrameFunction output(
+            [&](const DrawnFrame& drawn) {
+                if (onFrame) onFrame(drawn.index, backend);
+                if (others != nullptr && std::find(more.begin(), more.end(), drawn.index) != more.end())
+                    others->push_back({*drawn.rgba, picture.width, picture.height});
+                if (drawn.index == frame) picture.rgba = *drawn.rgba;
+            },
+            true);
+        Player player(timeline, TestCatalog(), backend);
+        player.AddOutput(output);
+        player.Play(0, frame + 1);
         EXPECT_EQ(backend.GlErrors(), 0);
         return picture;
     }
@@ -227,7 +225,7 @@ TEST_F(GlBackendTest, TexturesLoadFromFilesAndFailuresAnswerZero) {
                                       {4, 2, 0, 1, 1, 1, 1, 1, 1}, {0, 2, 0, 0, 1, 1, 1, 1, 1}};
     backend.BeginFrame(0, 0);
     backend.SetRenderState(fx::kStateTexture, texture);
-    backend.SetRenderState(12, 0);  // nearest texels
+    backend.SetRenderState(fx::kStateTextureFilter, 0);  // nearest texels
     backend.DrawPolygon(quad, 4);
     backend.FreeTexture(texture);
     backend.FreeTexture(texture);  // twice, and unknown handles: ignored
@@ -293,7 +291,7 @@ TEST_F(GlBackendTest, ShapesAreDrawnThroughTheCameraAndUploadedAgainWhenFlagged)
         backend.ClearBuffers(3, -1, -1, -1, -1);
         backend.SetWorldTransform(&fx::kIdentityMatrix);
         backend.SetCamera(&camera);
-        backend.SetRenderState(15, 1);
+        backend.SetRenderState(fx::kStateDepthBuffer, 1);
         backend.DrawGeometry(handle);
         backend.EndFrame();
         Picture picture{{}, 160, 120};

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "host/Runner.h"
+#include "host/TraceBackend.h"
 #include "plugin/EffectDescriptor.h"
 
 namespace fxhost::test {
@@ -85,7 +87,7 @@ std::vector<std::string>& ProbeLog() {
 const EffectCatalog& TestCatalog() {
     static const EffectCatalog catalog = [] {
         EffectCatalog made(&GetNumberOfEffects, &GetEffect);
-        made.Add(Info("Probe", &Create<Probe>, {"Name", "Client", "CamReader"}));
+        made.Add(Info("Probe", &Create<Probe>, {"Name", "Client", "CamReader", "Level", "On", "Word"}));
         made.Add(Info("Square", &Create<Square>, {"X0", "X1", "Y", "Size"}));
         return made;
     }();
@@ -93,5 +95,24 @@ const EffectCatalog& TestCatalog() {
 }
 
 Timeline ParseTestTimeline(const std::string& text) { return ParseTimeline(text, "test.toml", TestCatalog()); }
+
+std::string RefusalOf(const std::string& text) {
+    try {
+        ParseTestTimeline(text);
+    } catch (const TimelineError& error) {
+        return error.what();
+    }
+    return "accepted";
+}
+
+std::vector<std::string> ProbeRun(const Timeline& timeline, const std::vector<int>& frames) {
+    TraceBackend backend(64, 48, nullptr);
+    ProbeLog().clear();
+    Runner runner(timeline, TestCatalog(), backend);
+    runner.Start();
+    for (const int frame : frames) runner.RenderFrame(frame);
+    runner.Finish();
+    return ProbeLog();
+}
 
 }  // namespace fxhost::test

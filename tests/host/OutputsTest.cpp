@@ -1,6 +1,15 @@
 #include <gtest/gtest.h>
+#include <stb/stb_image.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <random>
+#include <stdexcept>
+#include <vector>
 
 #include "host/ContactSheet.h"
+#include "host/PictureOutputs.h"
+#include "host/Text.h"
 
 namespace fxhost {
 namespace {
@@ -22,6 +31,64 @@ TEST(ContactSheet, FewFramesGiveFewCells) {
     EXPECT_TRUE(sheet.Wants(6));
     EXPECT_FALSE(sheet.Wants(7));
     EXPECT_EQ(sheet.SheetWidth(), 4 + 2 * (64 + 4));  // thumbnails never larger than the picture
+}
+
+// A picture that every PNG row filter meets: noise, flat runs and gradients.
+std::vector<std::uint8_t> TestPicture(int width, int height, unsigned seed) {
+    std::mt19937 random(seed);
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+            const bool noise = y % 3 == 0;
+            p[0] = static_cast<std::uint8_t>(noise ? random() : x);
+            p[1] = static_cast<std::uint8_t>(noise ? random() : y * 3);
+            p[2] = static_cast<std::uint8_t>(x < width / 2 ? 200 : x + y);
+            p[3] = 255;
+        }
+    return rgba;
+}
+
+// Frames written by the writer threads decode to the pictures handed over.
+TEST(PngFrames, WrittenOnWriterThreadsDecodeToThePictures) {
+    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "fx_png_frames";
+    std::filesystem::remove_all(dir);
+    constexpr int kWidth = 97, kHeight = 31, kFrames = 9;
+    std::vector<std::vector<std::uint8_t>> pictures;
+    {
+        PngFramesOutput output(dir.string(), 3);
+        for (int i = 0; i < kFrames; ++i) {
+            pictures.push_back(TestPicture(kWidth, kHeight, static_cast<unsigned>(i)));
+            output.Frame({i + 100, 0.0f, kWidth, kHeight, &pictures.back()});
+        }
+        output.Finish();
+    }
+    for (int i = 0; i < kFrames; ++i) {
+        const std::string path = (dir / Printf("frame_%05d.png", i + 100)).string();
+        int width = 0, height = 0, channels = 0;
+        stbi_uc* decoded = stbi_load(path.c_str(), &width, &height, &channels, 4);
+        ASSERT_NE(decoded, nullptr) << path;
+        EXPECT_EQ(width, kWidth);
+        EXPECT_EQ(height, kHeight);
+        EXPECT_EQ(channels, 3);  // written as RGB
+        EXPECT_TRUE(std::equal(pictures[i].begin(), pictures[i].end(), decoded)) << path;
+        stbi_image_free(decoded);
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(PngFrames, AFileThatCannotBeWrittenFailsTheOutput) {
+    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "fx_png_gone";
+    std::filesystem::remove_all(dir);
+    PngFramesOutput output(dir.string(), 2);
+    std::filesystem::remove_all(dir);  // the folder disappears under the run
+    const std::vector<std::uint8_t> picture = TestPicture(8, 8, 1);
+    EXPECT_THROW(
+        {
+            for (int i = 0; i < 20; ++i) output.Frame({i, 0.0f, 8, 8, &picture});
+            output.Finish();
+        },
+        std::runtime_error);
 }
 
 }  // namespace

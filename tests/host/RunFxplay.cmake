@@ -5,6 +5,8 @@
 #   EXIT         expected exit: "0" or "nonzero"
 #   STDERR       a regular expression standard error must match (optional)
 #   FILES        |-separated files that must exist afterwards, not empty (optional)
+#   AUDIO        the length in seconds of the one audio stream that the first
+#                of FILES must hold, within 0.05 s (optional; needs ffprobe)
 #   GOLDEN       a file standard output must equal (optional); with
 #                FX_UPDATE_GOLDEN=1 in the environment it is rewritten instead
 string(REPLACE "|" ";" ARGS "${ARGS}")
@@ -30,6 +32,22 @@ if(DEFINED FILES)
       message(FATAL_ERROR "fxplay did not write ${file}")
     endif()
   endforeach()
+endif()
+if(DEFINED AUDIO)
+  list(GET FILES 0 media)
+  execute_process(COMMAND ffprobe -v error -select_streams a -show_entries stream=duration -of csv=p=0 ${media}
+                  OUTPUT_VARIABLE durations OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE probed)
+  string(REPLACE "\n" ";" durations "${durations}")
+  list(LENGTH durations streams)
+  if(NOT probed EQUAL 0 OR NOT streams EQUAL 1)
+    message(FATAL_ERROR "${media}: expected one audio stream, ffprobe says '${durations}'")
+  endif()
+  math(EXPR low_ms "${AUDIO} * 1000 - 50")
+  math(EXPR high_ms "${AUDIO} * 1000 + 50")
+  string(REGEX REPLACE "^([0-9]+)\\.([0-9][0-9][0-9]).*" "\\1\\2" ms "${durations}")
+  if(ms LESS low_ms OR ms GREATER high_ms)
+    message(FATAL_ERROR "${media}: the audio lasts ${durations} s, not ${AUDIO} s")
+  endif()
 endif()
 if(DEFINED GOLDEN)
   if("$ENV{FX_UPDATE_GOLDEN}" STREQUAL "1")

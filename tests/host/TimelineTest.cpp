@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "HostTestSupport.h"
+#include "plugin/KeyCodes.h"
 
 namespace fxhost::test {
 namespace {
@@ -58,7 +59,7 @@ to = 1.4
     EXPECT_EQ(b.parameters[1].text, "true");
     EXPECT_EQ(b.parameters[2].text, "1");
     ASSERT_EQ(timeline.keys.size(), 1u);
-    EXPECT_EQ(timeline.keys[0].virtualKey, 0x5A);
+    EXPECT_EQ(timeline.keys[0].virtualKey, fx::kKeyZ);
 }
 
 struct Refusal {
@@ -70,12 +71,8 @@ struct Refusal {
 class TimelineRefusal : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(TimelineRefusal, NamesFileLineAndReason) {
-    try {
-        ParseTestTimeline(GetParam().text);
-        FAIL() << "accepted";
-    } catch (const TimelineError& error) {
-        EXPECT_NE(std::string(error.what()).find(GetParam().message), std::string::npos) << error.what();
-    }
+    const std::string refusal = RefusalOf(GetParam().text);
+    EXPECT_NE(refusal.find(GetParam().message), std::string::npos) << refusal;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -99,6 +96,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "test.toml:5: unknown key name 'F13'"},
         Refusal{"HostParameter", "[[effect]]\nid = \"a\"\neffect = \"Blur\"\nSystemHandler = \"x\"\n",
                 "test.toml:4: SystemHandler is set by the host"},
+        Refusal{"BeyondFloat", "[[effect]]\nid = \"a\"\neffect = \"Clear\"\nTStart = -1e39\n",
+                "test.toml:4: TStart lies beyond the 32-bit float range"},
+        Refusal{"EndBeyondFloat", "[timeline]\nend = 1e300\n", "test.toml:2: end lies beyond the 32-bit float range"},
         Refusal{"BadDisplay", "[timeline]\nwidth = 0\n", "test.toml:2: width must be a whole number"},
         Refusal{"NoEffects", "[timeline]\nfps = 25\n", "the timeline has no [[effect]]"},
         Refusal{"UnknownTable", "[effects]\n", "test.toml:1: unknown table 'effects'"}),
@@ -130,6 +130,9 @@ TEST(Timeline, OverridesReplaceOrAddParametersAndRefuseUnknownOnes) {
     EXPECT_THROW(ApplyOverride(timeline, "x.Red=1", TestCatalog()), TimelineError);
     EXPECT_THROW(ApplyOverride(timeline, "p.Client=nobody", TestCatalog()), TimelineError);
     EXPECT_THROW(ApplyOverride(timeline, "c.TEnd=-1", TestCatalog()), TimelineError);
+    EXPECT_THROW(ApplyOverride(timeline, "c.TStart=9", TestCatalog()), TimelineError);
+    EXPECT_EQ(clear.tStart, 0.0f);  // a refused interval leaves the instance as it was
+    EXPECT_EQ(clear.tEnd, 4.0f);
     EXPECT_THROW(ApplyOverride(timeline, "nodot", TestCatalog()), TimelineError);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -210,16 +211,44 @@ TEST(MeshFile, RefusesUnsafeCountsIndicesAndRingLinks) {
     }
 }
 
-TEST(MeshFile, EveryTruncatedPrefixIsRefusedCleanly) {
-    const std::string good = ReadData("quad_crlf.imh");
-    for (std::size_t length = 0; length < good.size(); ++length) {
-        MeshFile file;
-        ASSERT_FALSE(file.LoadFromMemory(std::string_view(good).substr(0, length))) << length;
-        ExpectEmpty(file);
-        EXPECT_NE(file.Error().message.find("end of file"), std::string::npos);
+// Every prefix of a good file, by where it is cut: before the closing brace of
+// the material section it is refused as a whole; from that brace on (the last
+// line end, or its line feed alone, missing) every record is read.
+TEST(MeshFile, EveryPrefixLoadsOnlyWithTheLastLineComplete) {
+    for (const char* name : {"quad.imh", "quad_crlf.imh"}) {
+        const std::string good = ReadData(name);
+        const std::size_t lastBrace = good.rfind('}');
+        ASSERT_NE(lastBrace, std::string::npos);
+        for (std::size_t length = 0; length <= good.size(); ++length) {
+            SCOPED_TRACE(std::string(name) + " cut to " + std::to_string(length));
+            const std::string_view prefix = std::string_view(good).substr(0, length);
+            MeshFile file;
+            if (length > lastBrace) {
+                ASSERT_TRUE(file.LoadFromMemory(prefix)) << file.Error().message;
+                ExpectQuad(file);
+                continue;
+            }
+            ASSERT_FALSE(file.LoadFromMemory(prefix));
+            ExpectEmpty(file);
+            EXPECT_EQ(file.Error().message.rfind("end of file before the ", 0), 0u) << file.Error().message;
+            const auto linesInPrefix = static_cast<std::uint32_t>(std::count(prefix.begin(), prefix.end(), '\n')) + 1;
+            EXPECT_LE(file.Error().line, linesInPrefix);
+        }
     }
-    MeshFile whole;
-    EXPECT_TRUE(whole.LoadFromMemory(good));
+}
+
+// The end of the file stands in for the line end only at the end: a value
+// that ends there is read, and what still had to follow it is missing.
+TEST(MeshFile, EndOfFileEndsTheLastValueOnly) {
+    const std::string empty = "Name: e\nTransform: 1,0,0,0,1,0,0,0,1,0,0,0,\nTexture sets: 0\nNormals: FALSE\n"
+                              "Vertices:0\n{\n}\nFaces:0\n{\n}\nMaterials: 0\n{\n}";
+    for (const std::string& text : {empty, empty + "  \r"}) {  // also with blanks after the brace
+        MeshFile file;
+        EXPECT_TRUE(file.LoadFromMemory(text)) << file.Error().message;
+    }
+    MeshFile cut;
+    EXPECT_FALSE(cut.LoadFromMemory(empty.substr(0, empty.find("Materials")) + "Materials: 0"));
+    EXPECT_EQ(cut.Error().message, "end of file before the '{' of the material section");
 }
 
 TEST(MeshFile, EndOfFileErrorNamesTheLineAndWhatWasExpected) {

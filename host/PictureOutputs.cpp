@@ -1,0 +1,44 @@
+#include "PictureOutputs.h"
+
+#include <filesystem>
+
+#include "PngFile.h"
+#include "Text.h"
+
+namespace fxhost {
+
+// Two pictures waiting per writer keep every writer busy.
+PngFramesOutput::PngFramesOutput(std::string dir, int threads)
+    : dir_(std::move(dir)), writers_(threads, 2 * threads) {
+    std::filesystem::create_directories(dir_);
+}
+
+void PngFramesOutput::Frame(const DrawnFrame& frame) {
+    writers_.Submit((std::filesystem::path(dir_) / Printf("frame_%05d.png", frame.index)).string(),
+                    *frame.rgba, frame.width, frame.height);
+}
+
+void PngFramesOutput::Finish() { writers_.Finish(); }
+
+void PngFileOutput::Frame(const DrawnFrame& frame) {
+    WritePng(path_, *frame.rgba, frame.width, frame.height);
+}
+
+VideoOutput::VideoOutput(const std::string& path, int width, int height, double fps,
+                         const Soundtrack* soundtrack)
+    : pipe_(path, width, height, fps, soundtrack) {}
+
+void VideoOutput::Frame(const DrawnFrame& frame) { pipe_.Write(*frame.rgba); }
+
+void VideoOutput::Finish() { pipe_.Close(); }
+
+SheetOutput::SheetOutput(std::string path, int first, int last, int width, int height)
+    : path_(std::move(path)), sheet_(first, last, width, height) {}
+
+void SheetOutput::Frame(const DrawnFrame& frame) {
+    if (sheet_.Wants(frame.index)) sheet_.Add(frame.index, *frame.rgba);
+}
+
+void SheetOutput::Finish() { sheet_.Write(path_); }
+
+}  // namespace fxhost

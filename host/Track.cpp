@@ -1,0 +1,65 @@
+#include "Track.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace fxhost {
+
+std::optional<Interpolation> InterpolationNamed(std::string_view name) {
+    if (name == "step") return Interpolation::Step;
+    if (name == "linear") return Interpolation::Linear;
+    if (name == "smooth") return Interpolation::Smooth;
+    if (name == "ramp") return Interpolation::Ramp;
+    return std::nullopt;
+}
+
+double Interpolate(Interpolation mode, double from, double to, double u) {
+    switch (mode) {
+        case Interpolation::Step: return from;
+        case Interpolation::Linear: break;
+        case Interpolation::Smooth: u = u * u * (3 - 2 * u); break;
+        case Interpolation::Ramp: u = u * u; break;
+    }
+    return from + (to - from) * u;
+}
+
+std::size_t Track::KeyAt(double time) const {
+    const auto later = std::upper_bound(keys.begin(), keys.end(), time,
+                                        [](double t, const TrackKey& k) { return t < k.time; });
+    return later == keys.begin() ? 0 : static_cast<std::size_t>(later - keys.begin()) - 1;
+}
+
+double Track::NumberAt(double time) const {
+    const std::size_t index = KeyAt(time);
+    const TrackKey& from = keys[index];
+    if (index + 1 == keys.size() || time <= from.time) return from.number;
+    const TrackKey& to = keys[index + 1];
+    return Interpolate(from.interpolation, from.number, to.number, (time - from.time) / (to.time - from.time));
+}
+
+TrackSample Track::SampleAt(double time) const {
+    switch (kind) {
+        case TrackKind::Text: return {0, KeyAt(time)};
+        case TrackKind::Boolean: return {NumberAt(time) != 0 ? 1u : 0u, 0};
+        case TrackKind::Number: break;
+    }
+    const auto number = static_cast<float>(NumberAt(time));
+    TrackSample sample;
+    std::memcpy(&sample.bits, &number, sizeof number);
+    return sample;
+}
+
+std::string_view Track::Text(const TrackSample& sample, char (&buffer)[kTrackTextSize]) const {
+    switch (kind) {
+        case TrackKind::Text: return keys[sample.key].text;
+        case TrackKind::Boolean: return sample.bits != 0 ? "true" : "false";
+        case TrackKind::Number: break;
+    }
+    float number = 0;
+    std::memcpy(&number, &sample.bits, sizeof number);
+    const int length = std::snprintf(buffer, kTrackTextSize, "%f", static_cast<double>(number));
+    return {buffer, static_cast<std::size_t>(std::clamp(length, 0, int(kTrackTextSize) - 1))};
+}
+
+}  // namespace fxhost
