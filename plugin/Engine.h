@@ -2,6 +2,8 @@
 // operations the module imports from it. On Windows the numbered operations are
 // imported by ordinal (the number beside each, see platform/Vorlam.def);
 // elsewhere they are plain C names.
+//
+// Reference for host authors: docs/hosting.md.
 #pragma once
 
 #include <cstddef>
