@@ -36,11 +36,21 @@ def wait_for(what, condition, timeout=TIMEOUT):
 
 
 class Xvfb:
-    """A private X server; -displayfd makes it choose a free display number."""
+    """A private X server; -displayfd makes it choose a free display number.
+    Servers of other test runs come and go on the same machine: a server that
+    does not answer is replaced, up to three times."""
 
     def __init__(self):
         if shutil.which("Xvfb") is None or shutil.which("xdotool") is None:
             raise OSError("Xvfb or xdotool is not installed")
+        problem = ""
+        for _ in range(3):
+            problem = self._start()
+            if not problem:
+                return
+        raise OSError(problem)
+
+    def _start(self):
         read, write = os.pipe()
         self.process = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
@@ -48,11 +58,15 @@ class Xvfb:
         os.close(write)
         with os.fdopen(read) as pipe:
             number = pipe.readline().strip()  # empty when the server died
-        if not number:
-            error = self.process.stderr.read().decode(errors="replace")[-400:]
-            self.process.wait()
-            raise OSError("Xvfb did not start: " + error)
-        self.display = ":" + number
+        if number:
+            self.display = ":" + number
+            answer = subprocess.run(["xdotool", "getdisplaygeometry"], env=dict(os.environ, DISPLAY=self.display),
+                                    capture_output=True, text=True)
+            if answer.returncode == 0 and self.process.poll() is None:
+                return ""
+        self.process.terminate()
+        error = self.process.communicate()[1].decode(errors="replace")[-400:]
+        return "Xvfb did not start: " + error
 
     def close(self):
         self.process.terminate()
