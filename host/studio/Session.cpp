@@ -184,6 +184,9 @@ bool Session::Edit(const std::string& id, const std::string& key, const std::str
     if (same != state.edits.end()) same->text = text;
     else state.edits.push_back({id, key, text});
     state.notice = id + "." + key + " = " + text;
+    // While paused the new value is seen at once: the frame on screen is
+    // drawn again (its effects render the same time twice).
+    if (!state.playing) Redraw();
     return true;
 }
 
