@@ -12,6 +12,17 @@
 #include "plugin/Engine.h"
 
 namespace fxhost::studio {
+namespace {
+
+// Files that effects read without the engine's file operation (so the read
+// observer never sees them), relative to the working directory.
+struct FixedFile {
+    const char* effect;
+    const char* path;
+};
+constexpr FixedFile kFixedFiles[] = {{"Visor", "dat/cara.imh"}};
+
+}  // namespace
 
 Session::Session(std::string timelinePath, const EffectCatalog& catalog, std::string fontPath, std::string outDir)
     : timelinePath_(std::move(timelinePath)), catalog_(catalog), fontPath_(std::move(fontPath)),
@@ -66,6 +77,9 @@ void Session::Restart(int frame) {
     EndRun();
     watcher_.Clear();
     watcher_.Watch(timelinePath_);
+    for (const InstanceSpec& instance : timeline_->instances)
+        for (const FixedFile& file : kFixedFiles)
+            if (instance.effect == file.effect) watcher_.Watch(file.path);
     player_ = std::make_unique<Player>(*timeline_, catalog_, *backend_);
     VorlamSetReadObserver(&Session::FileRead, this);
     try {
@@ -277,8 +291,6 @@ void Session::Screenshot() {
     state.screenshots.push_back(path);
     state.notice = "saved " + path;
 }
-
-double Session::ModuleSeconds() const { return player_ != nullptr ? player_->Run().RenderSeconds() : 0; }
 
 void Session::Finish() {
     EndRun();

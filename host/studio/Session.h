@@ -81,7 +81,8 @@ public:
     // The back-end (null before the first accepted read).
     StudioBackend* Backend() { return backend_.get(); }
     const StudioBackend* Backend() const { return backend_.get(); }
-    double ModuleSeconds() const;
+    // The files whose change reloads the timeline.
+    std::vector<std::string> WatchedFiles() const { return watcher_.Paths(); }
 
     // Ends the run (and a recording); the studio is closing.
     void Finish();
