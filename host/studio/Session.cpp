@@ -46,6 +46,7 @@ bool Session::Load(double time) {
     std::unique_ptr<Timeline> read;
     try {
         read = std::make_unique<Timeline>(ReadTimeline(timelinePath_, catalog_));
+        if (read->FrameCount() == 0) throw TimelineError(timelinePath_ + ":1: the timeline has no frames");
     } catch (const TimelineError& error) {
         state.refusal = error.what();
         state.errors.push_back(state.refusal);
