@@ -49,6 +49,7 @@ bool Session::Load(double time) {
     std::unique_ptr<Timeline> read;
     try {
         read = std::make_unique<Timeline>(ReadTimeline(timelinePath_, catalog_));
+        if (read->FrameCount() == 0) throw TimelineError(timelinePath_ + ":1: the timeline has no frames");
     } catch (const TimelineError& error) {
         state.refusal = error.what();
         state.errors.push_back(state.refusal);
@@ -188,6 +189,9 @@ bool Session::Edit(const std::string& id, const std::string& key, const std::str
     if (same != state.edits.end()) same->text = text;
     else state.edits.push_back({id, key, text});
     state.notice = id + "." + key + " = " + text;
+    // While paused the new value is seen at once: the frame on screen is
+    // drawn again (its effects render the same time twice).
+    if (!state.playing) Redraw();
     return true;
 }
 

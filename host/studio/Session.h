@@ -51,11 +51,10 @@ public:
     // Shows the next frame. At the end: back to the start when looping, else
     // playing stops. Returns false when nothing was drawn.
     bool Advance();
-    // Draws the frame on screen once more (a value edited while paused).
-    void Redraw();
 
     // Sets a value of a live instance through the run (see Runner::SetParameter),
-    // keeps it in the timeline for restarts and in state.edits for saving.
+    // keeps it in the timeline for restarts and in state.edits for saving;
+    // while paused, draws the frame on screen again to show it.
     // Returns false with state.notice set when it is refused.
     bool Edit(const std::string& id, const std::string& key, const std::string& text);
     // Tracks. Sets a key of the track of `id`.`key` at the play head (state.time)
@@ -104,6 +103,8 @@ private:
     Track* TrackOf(const std::string& id, const std::string& key);
     // Notes the track for saving, says `what` happened and restarts the run.
     void TrackEdited(const std::string& id, const std::string& key, const std::string& what);
+    // Draws the frame on screen once more.
+    void Redraw();
     void EndRun();
     void ShowFrame(int index);
     void WatchRunFiles();
