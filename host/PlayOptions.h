@@ -14,6 +14,8 @@ struct PlayOptions {
     std::string framePath;    // the single frame of --frame; empty: none
     std::string fontPath;     // TrueType face for text
     bool progress = true;     // progress on standard error
+    bool force = false;       // --frames may remove frame files of another run
+    bool strict = false;      // warnings and effects' messages fail the run (exit 4)
 };
 
 }  // namespace fxhost
