@@ -44,7 +44,7 @@ int RunGl(const Timeline& timeline, const EffectCatalog& catalog, const PlayOpti
     for (const auto& output : outputs) player.AddOutput(*output);
     player.Play(options.first, options.end);
     backend.Messages().Flush();
-    return RunStatus(player.Run(), backend.Messages(), backend.GlErrors(), options.strict);
+    return RunStatus(player.Run(), backend.MessageCount(), backend.GlErrors(), options.strict);
 }
 
 }  // namespace fxhost

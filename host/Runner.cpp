@@ -84,7 +84,8 @@ void Runner::CheckSetting(const Instance& instance, const ParameterSetting& sett
     const bool boolean = back == "true" || back == "false";
     if (!boolean && !IsNumberText(back)) return;  // text, or not answered
     if (boolean ? IsBooleanText(setting.text) : IsNumberText(setting.text)) return;
-    const std::string where = setting.line > 0 ? timeline_.source + ":" + std::to_string(setting.line) : "--set";
+    const std::string where = setting.fromCommandLine ? "--set"
+                              : timeline_.source + ":" + std::to_string(setting.line);
     std::fprintf(stderr, "fxplay: %s: warning: %s.%s = \"%s\" is %s; it reads back as %s\n", where.c_str(),
                  instance.entry->id.c_str(), setting.key.c_str(), setting.text.c_str(),
                  boolean ? "neither true, false nor a number" : "not a number", Cp1252ToUtf8(back).c_str());

@@ -92,7 +92,7 @@ int RunTrace(const fxhost::Timeline& timeline, const fxhost::EffectCatalog& cata
     player.AddOutput(output);
     player.Play(options.first, options.end);
     backend.Messages().Flush();
-    return fxhost::RunStatus(player.Run(), backend.Messages(), 0, options.strict);
+    return fxhost::RunStatus(player.Run(), backend.MessageCount(), 0, options.strict);
 }
 
 // Picture files are PNG only: another extension would get PNG bytes anyway.
