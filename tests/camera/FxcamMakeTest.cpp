@@ -7,6 +7,7 @@
 #include "CameraFileWriter.h"
 #include "CameraKeys.h"
 #include "camera/CamReader.h"
+#include "camera/CameraPath.h"
 #include "support/RecordingHost.h"
 
 namespace fx {
@@ -99,6 +100,30 @@ TEST(FxcamMake, RotationKeysAreStoredNormalisedAndPointsInFileAxes) {
     EXPECT_EQ(frames[0].position, (Position{1, 3, -2}));
     EXPECT_EQ(frames[0].scale, 1);
     EXPECT_NEAR(frames[0].fov, 0.5235988f, 1e-7);
+}
+
+// A recorded camera written as a frame plays back as the same camera: frames
+// from looking at a point, a camera flown off the identity, and a scaled one.
+TEST(FxcamMake, FrameOfRecordPlaysBackAsTheRecord) {
+    CameraPath path;
+    path.frameCount = 1;
+    path.frames = std::make_unique<CameraFrame[]>(1);
+    std::vector<CameraFrame> sources = SampleCameraKeys(ParseCameraKeys(kKeys, "keys.toml"));
+    sources.push_back({1.2f, 1, {0.5f, 0.5f, -0.5f, 0.5f}, {3, -4, 5}});
+    sources.push_back({0.7f, 2.5f, {0.9f, 0.1f, 0.3f, -0.2f}, {1, 2, 3}});
+    for (const CameraFrame& source : sources) {
+        path.frames[0] = source;
+        CameraRecord played{kIdentityMatrix, 90, 1, 200, 640, 480};
+        SampleCameraPath(path, 0, 25, 0, played);
+        path.frames[0] = tools::FrameOfRecord(played);
+        CameraRecord replayed{};
+        SampleCameraPath(path, 0, 25, 0, replayed);
+        EXPECT_NEAR(replayed.fov, played.fov, 1e-4f);
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < 3; ++column)
+                EXPECT_NEAR(replayed.matrix.m[row][column], played.matrix.m[row][column], 1e-4f)
+                    << "row " << row << " column " << column;
+    }
 }
 
 TEST(FxcamMake, KeyFilesThatCannotBeUsedNameTheirFault) {

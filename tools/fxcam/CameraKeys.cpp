@@ -15,6 +15,9 @@ namespace {
 // are already 360 MB.
 constexpr double kMostFrames = 1e7;
 constexpr double kPi = 3.14159265358979323846;
+// The player turns a frame's radians into degrees by x 360 x 0.15915498 in
+// floats; this undoes it.
+constexpr float kPlayerRadians = 1.0f / 360.0f / 0.15915498f;
 
 struct Vector {
     double x, y, z;
@@ -228,6 +231,28 @@ CameraKeys ParseCameraKeys(std::string_view text, std::string_view source) {
     if (keys.keys.back().time * keys.rate >= kMostFrames)
         throw CameraKeyError(std::string(source) + ": more than 10 million frames; check time and rate");
     return keys;
+}
+
+CameraFrame FrameOfRecord(const CameraRecord& camera) {
+    const auto& m = camera.matrix.m;
+    const double scale = std::sqrt(double(m[0][0]) * m[0][0] + double(m[0][1]) * m[0][1] + double(m[0][2]) * m[0][2]);
+    if (!(scale > 0) || !std::isfinite(scale)) return {camera.fov * kPlayerRadians, 1, {1, 0, 0, 0}, {0, 0, 0}};
+    // The player writes row i of the linear part as s (R[0][i], -R[2][i], R[1][i]),
+    // with R the scene-axes rotation (acting on columns) of its quaternion.
+    double r[3][3];
+    for (int i = 0; i < 3; ++i) {
+        r[0][i] = m[i][0] / scale;
+        r[2][i] = -m[i][1] / scale;
+        r[1][i] = m[i][2] / scale;
+    }
+    const std::array<double, 4> q = FromRotation(r);
+    // The translation row is -(p' M) for the scene-axes position p'; M^-1 = M^T / s^2.
+    Position scene{};
+    for (int i = 0; i < 3; ++i)
+        scene[static_cast<std::size_t>(i)] = static_cast<float>(
+            -(double(m[3][0]) * m[i][0] + double(m[3][1]) * m[i][1] + double(m[3][2]) * m[i][2]) / (scale * scale));
+    return {camera.fov * kPlayerRadians, static_cast<float>(scale),
+            Normalised({float(q[0]), float(q[1]), float(q[3]), float(-q[2])}), ToFileAxes(scene)};
 }
 
 std::vector<CameraFrame> SampleCameraKeys(const CameraKeys& keys) {

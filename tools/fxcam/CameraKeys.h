@@ -30,6 +30,7 @@
 
 #include "camera/CameraFile.h"
 #include "camera/CameraPath.h"
+#include "plugin/CameraRecord.h"
 
 namespace fx::tools {
 
@@ -72,5 +73,11 @@ Position ToFileAxes(const Position& scene);
 
 // Frames at 0, 1 / rate, 2 / rate, ... up to the last key's time.
 std::vector<CameraFrame> SampleCameraKeys(const CameraKeys& keys);
+
+// The frame that a player samples back into `camera` (view matrix and fov,
+// within float rounding): the player's conversion undone. The matrix's linear
+// part must be a rotation times a positive scale, as the player makes it;
+// `scale` carries that factor.
+CameraFrame FrameOfRecord(const CameraRecord& camera);
 
 }  // namespace fx::tools
