@@ -35,8 +35,9 @@ int RunGl(const Timeline& timeline, const EffectCatalog& catalog, const PlayOpti
                                                         timeline.music.empty() ? nullptr : &music));
     }
     if (!options.sheetPath.empty())
-        outputs.push_back(std::make_unique<SheetOutput>(options.sheetPath, options.first,
-                                                        options.end - 1, width, height));
+        outputs.push_back(std::make_unique<SheetOutput>(
+            options.sheetPath, options.first, options.end - 1, width, height,
+            SheetLayout{options.sheetColumns, options.sheetTileWidth}, options.fontPath));
 
     GlContext context;
     GlBackend backend(timeline.width, timeline.height, options.fontPath);

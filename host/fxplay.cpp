@@ -129,7 +129,14 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     app.add_option("--frames", options.framesDir, "Write every frame as DIR/frame_NNNNN.png");
     app.add_option("--video", options.videoPath, "Write an H.264 video (needs ffmpeg)");
-    app.add_option("--sheet", options.sheetPath, "Write a contact sheet of 12 evenly spaced frames");
+    app.add_option("--sheet", options.sheetPath,
+                   "Write a contact sheet of 12 evenly spaced frames, labelled with frame and time");
+    app.add_option("--sheet-columns", options.sheetColumns, "Cells a row of the contact sheet")
+        ->check(CLI::Range(1, 12))
+        ->capture_default_str();
+    app.add_option("--sheet-tile", options.sheetTileWidth,
+                   "Width of a contact sheet cell in pixels (default 320, or the frame's width when narrower)")
+        ->check(CLI::Range(16, 8192));
     CLI::Option* frameOption =
         app.add_option("--frame", frame, "Draw up to frame N and write only that one (see --output)");
     CLI::Option* outputOption =
