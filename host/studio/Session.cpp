@@ -12,6 +12,17 @@
 #include "plugin/Engine.h"
 
 namespace fxhost::studio {
+namespace {
+
+// Files that effects read without the engine's file operation (so the read
+// observer never sees them), relative to the working directory.
+struct FixedFile {
+    const char* effect;
+    const char* path;
+};
+constexpr FixedFile kFixedFiles[] = {{"Visor", "dat/cara.imh"}};
+
+}  // namespace
 
 Session::Session(std::string timelinePath, const EffectCatalog& catalog, std::string fontPath, std::string outDir)
     : timelinePath_(std::move(timelinePath)), catalog_(catalog), fontPath_(std::move(fontPath)),
@@ -35,6 +46,7 @@ bool Session::Load(double time) {
     std::unique_ptr<Timeline> read;
     try {
         read = std::make_unique<Timeline>(ReadTimeline(timelinePath_, catalog_));
+        if (read->FrameCount() == 0) throw TimelineError(timelinePath_ + ":1: the timeline has no frames");
     } catch (const TimelineError& error) {
         state.refusal = error.what();
         state.errors.push_back(state.refusal);
@@ -66,6 +78,9 @@ void Session::Restart(int frame) {
     EndRun();
     watcher_.Clear();
     watcher_.Watch(timelinePath_);
+    for (const InstanceSpec& instance : timeline_->instances)
+        for (const FixedFile& file : kFixedFiles)
+            if (instance.effect == file.effect) watcher_.Watch(file.path);
     player_ = std::make_unique<Player>(*timeline_, catalog_, *backend_);
     VorlamSetReadObserver(&Session::FileRead, this);
     try {
@@ -170,6 +185,9 @@ bool Session::Edit(const std::string& id, const std::string& key, const std::str
     if (same != state.edits.end()) same->text = text;
     else state.edits.push_back({id, key, text});
     state.notice = id + "." + key + " = " + text;
+    // While paused the new value is seen at once: the frame on screen is
+    // drawn again (its effects render the same time twice).
+    if (!state.playing) Redraw();
     return true;
 }
 
@@ -277,8 +295,6 @@ void Session::Screenshot() {
     state.screenshots.push_back(path);
     state.notice = "saved " + path;
 }
-
-double Session::ModuleSeconds() const { return player_ != nullptr ? player_->Run().RenderSeconds() : 0; }
 
 void Session::Finish() {
     EndRun();

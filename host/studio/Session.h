@@ -51,11 +51,10 @@ public:
     // Shows the next frame. At the end: back to the start when looping, else
     // playing stops. Returns false when nothing was drawn.
     bool Advance();
-    // Draws the frame on screen once more (a value edited while paused).
-    void Redraw();
 
     // Sets a value of a live instance through the run (see Runner::SetParameter),
-    // keeps it in the timeline for restarts and in state.edits for saving.
+    // keeps it in the timeline for restarts and in state.edits for saving;
+    // while paused, draws the frame on screen again to show it.
     // Returns false with state.notice set when it is refused.
     bool Edit(const std::string& id, const std::string& key, const std::string& text);
     // Writes state.edits into the timeline file (only those values change).
@@ -81,12 +80,15 @@ public:
     // The back-end (null before the first accepted read).
     StudioBackend* Backend() { return backend_.get(); }
     const StudioBackend* Backend() const { return backend_.get(); }
-    double ModuleSeconds() const;
+    // The files whose change reloads the timeline.
+    std::vector<std::string> WatchedFiles() const { return watcher_.Paths(); }
 
     // Ends the run (and a recording); the studio is closing.
     void Finish();
 
 private:
+    // Draws the frame on screen once more.
+    void Redraw();
     void EndRun();
     void ShowFrame(int index);
     void WatchRunFiles();

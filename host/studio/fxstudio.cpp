@@ -103,7 +103,6 @@ int Run(const Options& options) {
     state.playing = !options.paused;
     if (session.Load(0) && options.seek > 0) session.Seek(session.FrameAt(options.seek));
     for (const std::string& edit : options.edits) ApplyEdit(session, edit);
-    if (!options.edits.empty() && !state.playing) session.Redraw();
     if (!state.refusal.empty()) std::fprintf(stderr, "fxstudio: %s\n", state.refusal.c_str());
 
     Panel panel;

@@ -37,8 +37,9 @@ def wait_for(what, condition, timeout=TIMEOUT):
 
 class Xvfb:
     """A private X server; -displayfd makes it choose a free display number.
-    Servers of other test runs come and go on the same machine: a server that
-    does not answer is replaced, up to three times."""
+    -noreset: the server would otherwise reset whenever its last client left,
+    refusing the next one meanwhile. A server that does not answer is
+    replaced, up to three times."""
 
     def __init__(self):
         if shutil.which("Xvfb") is None or shutil.which("xdotool") is None:
@@ -53,7 +54,8 @@ class Xvfb:
     def _start(self):
         read, write = os.pipe()
         self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
+             "-noreset"],
             pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         os.close(write)
         with os.fdopen(read) as pipe:
@@ -252,6 +254,7 @@ def case_reload(args, display, studios):
         good = source.read()
     write(good)
     first = studio.until("the mended file running", lambda s: s["frames"] > 0 and s["shapes"] == 1)
+    check("dat/cara.imh" in first["watched"], "the mesh file the run reads is watched: %s" % first["watched"])
     write(good.replace("Red = 0.1", "Red = 0.7"))
     reloaded = studio.until("a reload", lambda s: s["reloads"] == 2)
     check(reloaded["textures"] == first["textures"] and reloaded["shapes"] == 1,
