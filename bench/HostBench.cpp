@@ -147,8 +147,8 @@ fxhost::Timeline WithTrackedClears(fxhost::Timeline timeline, int count, bool tr
         if (i % 3 == 0) timeline.instances.push_back({id, "Clear", start, end, 0, {}, 0});
         if (!tracks) continue;
         fxhost::Track track{id, kColours[i % 3], fxhost::TrackKind::Number, {}, 0};
-        track.keys.push_back({start, 0, {}, fxhost::Interpolation::Linear, 0});
-        if (changing) track.keys.push_back({end, 1, {}, fxhost::Interpolation::Linear, 0});
+        track.keys.push_back(fxhost::NumberKey(start, 0, fxhost::Interpolation::Linear));
+        if (changing) track.keys.push_back(fxhost::NumberKey(end, 1, fxhost::Interpolation::Linear));
         timeline.tracks.push_back(std::move(track));
     }
     return timeline;
@@ -185,13 +185,22 @@ int main(int argc, char** argv) {
         const fxhost::Timeline plain = WithTrackedClears(timeline, kTracks, false, false);
         const fxhost::Timeline held = WithTrackedClears(timeline, kTracks, true, false);
         const fxhost::Timeline changing = WithTrackedClears(timeline, kTracks, true, true);
-        std::printf("the demo with %zu more silent Clear instances:\n",
+        std::printf("the demo with %zu more silent Clear instances, fastest of 15 runs:\n",
                     plain.instances.size() - timeline.instances.size());
-        for (int round = 0; round < 3; ++round) {  // interleaved, to see the noise
-            Report("trace, no tracks", Measure(plain, catalog, trace, nullptr), modulePerFrame);
-            Report("trace, 100 held", Measure(held, catalog, trace, nullptr), modulePerFrame);
-            Report("trace, 100 changing", Measure(changing, catalog, trace, nullptr), modulePerFrame);
+        // The fastest of interleaved runs: on a shared machine the slower ones
+        // measure the neighbours.
+        constexpr int kRuns = 15;
+        Result best[3];
+        for (int run = 0; run < kRuns; ++run) {
+            const fxhost::Timeline* variants[3] = {&plain, &held, &changing};
+            for (int i = 0; i < 3; ++i) {
+                const Result result = Measure(*variants[i], catalog, trace, nullptr);
+                if (run == 0 || result.seconds < best[i].seconds) best[i] = result;
+            }
         }
+        Report("trace, no tracks", best[0], modulePerFrame);
+        Report("trace, 100 held", best[1], modulePerFrame);
+        Report("trace, 100 changing", best[2], modulePerFrame);
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "fxbench: %s\n", error.what());

@@ -43,6 +43,7 @@ std::string StatusJson(const Session& session, const FrameFigures& figures, bool
     json["frameMs"] = figures.frameMs;
     json["frameMsMean"] = figures.frameMsMean;
     json["edits"] = state.edits.size();
+    json["trackEdits"] = state.trackEdits.size();
     json["notice"] = state.notice;
     json["watched"] = session.WatchedFiles();
     // Invalid UTF-8 from a message becomes U+FFFD rather than an exception.

@@ -292,6 +292,27 @@ def case_edit_and_save(args, display, studios):
     check(saved == expected, "saved file:\n%s\nexpected:\n%s" % (saved, expected))
 
 
+def case_track_key(args, display, studios):
+    """Ctrl+K keys the value last edited at the play head; Ctrl+S adds the new track to the file."""
+    timeline = os.path.join(args.work, "edit.toml")
+    shutil.copy(data(args, "edit.toml"), timeline)
+    with open(timeline) as file:
+        original = file.read()
+    studio = studios(display, timeline, "--paused", "--seek", "2", "--edit", "clear.Red=0.9")
+    studio.until("the edit at 2 s", lambda s: s["edits"] == 1 and s["frame"] == 50)
+    studio.key("ctrl+k")
+    studio.until("the key", lambda s: s["trackEdits"] == 1 and s["frame"] == 50)
+    studio.key("ctrl+s")
+    studio.until("the save", lambda s: s["edits"] == 0 and s["trackEdits"] == 0)
+    studio.quit()
+    with open(timeline) as file:
+        saved = file.read()
+    expected = (original.replace("Red = 0.1     # a dark red", "Red = 0.9     # a dark red")
+                + '\n[[track]]\ntarget = "clear.Red"\nkeys = [\n  { time = 2, value = 0.9 },\n]\n')
+    check(saved == expected, "saved file:\n%s\nexpected:\n%s" % (saved, expected))
+    fxplay(args, timeline, "--backend", "trace", "--range", "0:1")  # a timeline fxplay accepts
+
+
 def case_window_shot(args, display, studios):
     """The README's picture of the studio: the demo playing, panel and overlay shown."""
     shot = os.path.join(args.work, "studio.png")
