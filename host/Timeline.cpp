@@ -456,7 +456,7 @@ void ApplyOverride(Timeline& timeline, const std::string& assignment, const Effe
             number;
         return;
     }
-    ParameterSetting setting{key, value, {}, IsObjectParameter(key), 0};
+    ParameterSetting setting{key, value, {}, IsObjectParameter(key), 0, true};
     if (setting.object) {
         setting.text.clear();
         std::stringstream list(value);
