@@ -30,9 +30,24 @@ void Upload(GLenum target, std::size_t& capacity, const void* data, std::size_t 
 
 }  // namespace
 
-GeometryCache::~GeometryCache() {
+GeometryCache::~GeometryCache() { Clear(); }
+
+void GeometryCache::Clear() {
     for (auto& entry : entries_)
         if (entry.vertexArray != 0) DeleteBuffers(entry);
+    entries_.clear();
+}
+
+std::size_t GeometryCache::LiveCount() const {
+    return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(),
+                                                   [](const CachedGeometry& entry) { return entry.geometry != nullptr; }));
+}
+
+std::vector<std::uint32_t> GeometryCache::LiveFaceCounts() const {
+    std::vector<std::uint32_t> counts;
+    for (const auto& entry : entries_)
+        if (entry.geometry != nullptr) counts.push_back(entry.geometry->FaceCount());
+    return counts;
 }
 
 std::uint32_t GeometryCache::Register(fx::GeometryInterface* geometry) {

@@ -45,6 +45,14 @@ public:
 
     std::uint32_t Register(fx::GeometryInterface* geometry);
     void Release(std::uint32_t handle);
+    // Releases every shape without reading it (its owner may be gone);
+    // handles count from 1 again.
+    void Clear();
+    // Face counts of the shapes not released, in registration order, as the
+    // shapes report them now.
+    std::vector<std::uint32_t> LiveFaceCounts() const;
+    // Shapes not released (their owners are not read).
+    std::size_t LiveCount() const;
     // The entry of a live handle, brought up to date with the shape: vertices
     // when VerticesChanged (or another normal set is asked for), faces when
     // FacesChanged or the vertex count moved. Null for unknown handles.

@@ -44,15 +44,19 @@ bool Rectangle(int left, int top, int right, int bottom, int width, int height, 
 GlBackend::GlBackend(std::uint32_t width, std::uint32_t height, const std::string& fontPath)
     : Backend(width, height) {
     const auto w = static_cast<GLsizei>(width), h = static_cast<GLsizei>(height);
-    glGenRenderbuffers(1, &colorBuffer_);
-    glBindRenderbuffer(GL_RENDERBUFFER, colorBuffer_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glGenTextures(1, &colorTexture_);
+    glBindTexture(GL_TEXTURE_2D, colorTexture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
     glGenRenderbuffers(1, &depthBuffer_);
     glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer_);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
     glGenFramebuffers(1, &framebuffer_);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorBuffer_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorTexture_, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer_);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         throw std::runtime_error(Printf("no %u x %u picture can be made", width, height));
@@ -121,7 +125,7 @@ GlBackend::~GlBackend() {
     glDeleteVertexArrays(1, &screenArray_);
     glDeleteBuffers(1, &screenBuffer_);
     glDeleteFramebuffers(1, &framebuffer_);
-    glDeleteRenderbuffers(1, &colorBuffer_);
+    glDeleteTextures(1, &colorTexture_);
     glDeleteRenderbuffers(1, &depthBuffer_);
 }
 
@@ -145,6 +149,18 @@ void GlBackend::BeginFrame(int, float) {
 }
 
 void GlBackend::EndFrame() { CheckErrors("the frame"); }
+
+void GlBackend::ReleaseRunResources() {
+    textures_.Clear();
+    geometries_.Clear();
+    camera_ = nullptr;
+    CheckErrors("releasing the run's textures and shapes");
+}
+
+bool GlBackend::LastDrawnCamera(fx::CameraRecord& camera) const {
+    if (hasDrawnCamera_) camera = drawnCamera_;
+    return hasDrawnCamera_;
+}
 
 void GlBackend::ReadPicture(std::vector<std::uint8_t>& rgba) {
     rgba.resize(static_cast<std::size_t>(Width()) * Height() * 4);
@@ -334,6 +350,10 @@ int GlBackend::DrawGeometry(fx::MeshHandle handle) {
     if (entry == nullptr) {
         HostMessage(Printf("DrawGeometry: unknown shape handle %u", handle));
         return 0;
+    }
+    if (camera_ != nullptr) {
+        drawnCamera_ = *camera_;
+        hasDrawnCamera_ = true;
     }
     const CameraView camera = ResolveCamera(camera_, static_cast<float>(Width()),
                                             static_cast<float>(Height()), problem);

@@ -24,6 +24,7 @@
 #include "GeometryCache.h"
 #include "GlProgram.h"
 #include "TextureStore.h"
+#include "plugin/CameraRecord.h"
 
 namespace fxhost {
 
@@ -40,6 +41,23 @@ public:
 
     // The picture, top row first, RGBA; `rgba` is resized to width x height x 4.
     void ReadPicture(std::vector<std::uint8_t>& rgba) override;
+    // The picture as a GL texture (RGBA8, top row at t = 0), for a window to draw.
+    GLuint PictureTexture() const { return colorTexture_; }
+    // The framebuffer the picture is drawn into.
+    GLuint PictureFramebuffer() const { return framebuffer_; }
+
+    // After a run has ended: frees the textures and shapes its effects left
+    // (a mesh never frees its textures), so that the next run starts empty.
+    void ReleaseRunResources();
+    // Textures and shapes the effects hold now.
+    std::size_t LiveTextures() const { return textures_.LiveCount(); }
+    std::size_t LiveShapes() const { return geometries_.LiveCount(); }
+    // The face count each registered shape reports, in registration order.
+    // Only while the run that registered them goes on: the shapes are read.
+    std::vector<std::uint32_t> ShapeFaceCounts() const { return geometries_.LiveFaceCounts(); }
+    // The camera record of the last shape drawn, as it was then; false when no
+    // shape has been drawn with a camera since construction.
+    bool LastDrawnCamera(fx::CameraRecord& camera) const;
 
     // GL errors seen after host calls since construction.
     int GlErrors() const { return glErrors_; }
@@ -78,7 +96,7 @@ private:
                     GLuint texture);
     void HostMessage(const std::string& text);
 
-    GLuint framebuffer_ = 0, colorBuffer_ = 0, depthBuffer_ = 0;
+    GLuint framebuffer_ = 0, colorTexture_ = 0, depthBuffer_ = 0;
     GLuint screenArray_ = 0, screenBuffer_ = 0;
     GLuint samplers_[4] = {};  // [filter 0/1 + 2 * clamp 0/1]
     std::unique_ptr<GlProgram> screenProgram_;
@@ -97,6 +115,8 @@ private:
     std::uint32_t states_[32] = {};
     fx::Matrix world_ = fx::kIdentityMatrix;
     const fx::CameraRecord* camera_ = nullptr;
+    fx::CameraRecord drawnCamera_{};
+    bool hasDrawnCamera_ = false;
     std::vector<ScreenVertexGl> scratch_;
     std::vector<GlyphQuad> glyphs_;
     int glErrors_ = 0;

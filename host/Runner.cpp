@@ -140,11 +140,24 @@ void Runner::Start() {
     SortByPriority();
 }
 
+const Runner::Instance* Runner::FindInstance(const std::string& id) const {
+    for (const auto& instance : instances_)
+        if (instance.entry->id == id) return &instance;
+    return nullptr;
+}
+
+std::string Runner::GetParameter(const std::string& id, const std::string& key) const {
+    const Instance* instance = FindInstance(id);
+    if (instance == nullptr) return {};
+    fx::ParameterValue value;
+    instance->effect->GetParameter(Utf8ToCp1252(key).c_str(), &value);
+    return Cp1252ToUtf8(value.text);
+}
+
 void Runner::SetParameter(const std::string& id, const std::string& key, const std::string& text) {
-    const auto found = std::find_if(instances_.begin(), instances_.end(),
-                                    [&](const Instance& instance) { return instance.entry->id == id; });
-    if (found == instances_.end()) throw RunError("no running instance with id '" + id + "'");
-    Instance& instance = *found;
+    const Instance* found = FindInstance(id);
+    if (found == nullptr) throw RunError("no running instance with id '" + id + "'");
+    Instance& instance = instances_[static_cast<std::size_t>(found - instances_.data())];
     const EffectInfo* info = catalog_.Find(Utf8ToCp1252(instance.entry->effect));
     if (info == nullptr || !info->HasParameter(Utf8ToCp1252(key)))
         throw RunError("effect " + instance.entry->effect + " has no parameter '" + key + "'");

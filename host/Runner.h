@@ -57,6 +57,9 @@ public:
     // Throws RunError for an unknown id, an object parameter, or an interval
     // value that is not a finite number or leaves TEnd not after TStart.
     void SetParameter(const std::string& id, const std::string& key, const std::string& text);
+    // The value that instance `id` reports for `key` (GetParameter), as UTF-8
+    // text; empty when it answers nothing or the id is unknown.
+    std::string GetParameter(const std::string& id, const std::string& key) const;
     // A key held (or let go) by the host's user, as a virtual-key code. It is
     // down while held or scripted down; Finish releases scripted keys only.
     void HoldKey(int virtualKey, bool down);
@@ -72,6 +75,7 @@ public:
 private:
     struct Instance;
     struct Animation;
+    const Instance* FindInstance(const std::string& id) const;
     void Call(const Instance& instance, const std::string& operation);
     void SendText(const Instance& instance, const std::string& key, const std::string& text);
     void Animate(Instance& instance, float time);

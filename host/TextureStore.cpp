@@ -1,13 +1,23 @@
 #include "TextureStore.h"
 
+#include <algorithm>
+
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_FAILURE_USERMSG
 #include <stb/stb_image.h>
 
 namespace fxhost {
 
-TextureStore::~TextureStore() {
+TextureStore::~TextureStore() { Clear(); }
+
+void TextureStore::Clear() {
     for (std::size_t i = 0; i < entries_.size(); ++i) Free(static_cast<std::uint32_t>(i + 1));
+    entries_.clear();
+}
+
+std::size_t TextureStore::LiveCount() const {
+    return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(),
+                                                   [](const TextureEntry& entry) { return entry.texture != 0; }));
 }
 
 std::uint32_t TextureStore::Store(const unsigned char* rgba, int width, int height) {

@@ -36,6 +36,10 @@ public:
     void Free(std::uint32_t handle);
     // The entry of a live handle, or null.
     TextureEntry* Find(std::uint32_t handle);
+    // Frees every texture; handles count from 1 again.
+    void Clear();
+    // Textures not freed.
+    std::size_t LiveCount() const;
 
 private:
     std::uint32_t Store(const unsigned char* rgba, int width, int height);

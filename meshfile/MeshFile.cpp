@@ -71,7 +71,25 @@ void CopyUnquoted(char (&field)[kMeshTextSize], std::string_view text, std::stri
 // every other delimiter missing there refuses the file.
 class Reader {
 public:
-    Reader(std::string_view bytes, MeshFileError& error) : bytes_(bytes), error_(error) {}
+    Reader(std::string_view bytes, MeshFileError& error, const MeshFileValueSink* sink)
+        : bytes_(bytes), error_(error), sink_(sink) {}
+
+    // Hands the value read last to the sink, if there is one, and returns it.
+    std::string_view Note(MeshFileValue kind, std::string_view text) {
+        if (sink_ != nullptr) {
+            // Values come in file order: count line ends from the previous one.
+            lineCount_ += static_cast<std::uint32_t>(
+                std::count(bytes_.begin() + static_cast<std::ptrdiff_t>(lineCursor_),
+                           bytes_.begin() + static_cast<std::ptrdiff_t>(valueStart_), '\n'));
+            lineCursor_ = valueStart_;
+            (*sink_)(kind, text, lineCount_ + 1);
+        }
+        return text;
+    }
+    float Float(std::string_view text) { return ParseFloat(Note(MeshFileValue::Float, text)); }
+    std::int32_t Int(std::string_view text, MeshFileValue kind = MeshFileValue::Integer) {
+        return ParseInt(Note(kind, text));
+    }
 
     // Consumes bytes up to and including `delimiter` (at least one byte; none at
     // the end of the file, which stands for a line feed).
@@ -109,15 +127,15 @@ public:
     }
     void HeadingLine(const char* what) { SkipTo('\n', what); }
     Point3 Triple(const char* what) {
-        const float a = ParseFloat(ToComma(what));
-        const float b = ParseFloat(ToComma(what));
-        const float c = ParseFloat(ToLineEnd(what));
+        const float a = Float(ToComma(what));
+        const float b = Float(ToComma(what));
+        const float c = Float(ToLineEnd(what));
         return {a, b, c};
     }
 
     // A count: refused when negative.
     std::int32_t Count(std::string_view text, const char* what) {
-        const std::int32_t n = ParseInt(text);
+        const std::int32_t n = Int(text);
         if (n < 0) Refuse(std::string(what) + " is negative (" + std::to_string(n) + ")");
         return n;
     }
@@ -163,6 +181,9 @@ private:
     std::size_t valueStart_ = 0;  // where the value read last begins
     char buffer_[kMeshTextSize] = {};
     MeshFileError& error_;
+    const MeshFileValueSink* sink_;
+    std::size_t lineCursor_ = 0;  // line ends before it: lineCount_
+    std::uint32_t lineCount_ = 0;
 };
 
 // The placement as the file gives it: the second number of every triple is
@@ -171,7 +192,7 @@ private:
 Matrix ReadTransform(Reader& in) {
     in.Label("the transform");
     float t[12];
-    for (float& value : t) value = ParseFloat(in.ToComma("a transform number"));
+    for (float& value : t) value = in.Float(in.ToComma("a transform number"));
     Matrix m{{{t[0], -t[1], t[2]}, {t[6], -t[7], t[8]}, {t[3], -t[4], t[5]}, {0, 0, 0}}};
     VorlamMatrixTranslate(&m, t[9], -t[10], t[11]);
     return m;
@@ -188,7 +209,7 @@ MeshFileVertex ReadVertex(Reader& in, std::int32_t index, bool normals, std::int
         vertex.normal = in.Triple("a vertex normal");
     }
     in.Label("a ring link");
-    vertex.ringLink = ParseInt(in.ToLineEnd("a ring link"));
+    vertex.ringLink = in.Int(in.ToLineEnd("a ring link"));
     // A later vertex would leave an open ring, one outside the array a dangling one.
     if (vertex.ringLink < 0 || vertex.ringLink > index)
         in.Refuse("ring link " + std::to_string(vertex.ringLink) + " of vertex " +
@@ -196,8 +217,8 @@ MeshFileVertex ReadVertex(Reader& in, std::int32_t index, bool normals, std::int
     in.OpeningLine("a vertex's texture coordinates");
     vertex.texCoords.reserve(in.Plausible(uvSets, 4));
     for (std::int32_t s = 0; s < uvSets; ++s) {
-        const float u = ParseFloat(in.ToComma("a texture coordinate u"));
-        const float v = ParseFloat(in.ToLineEnd("a texture coordinate v"));
+        const float u = in.Float(in.ToComma("a texture coordinate u"));
+        const float v = in.Float(in.ToLineEnd("a texture coordinate v"));
         vertex.texCoords.push_back({u, v});
     }
     in.ClosingLine("a vertex's texture coordinates");
@@ -208,9 +229,9 @@ MeshFileFace ReadFace(Reader& in, std::size_t vertexCount) {
     MeshFileFace face;
     in.HeadingLine("a face heading");
     in.Label("face indices");
-    const std::int32_t i = ParseInt(in.ToComma("face indices"));
-    const std::int32_t j = ParseInt(in.ToComma("face indices"));
-    const std::int32_t k = ParseInt(in.ToLineEnd("face indices"));
+    const std::int32_t i = in.Int(in.ToComma("face indices"));
+    const std::int32_t j = in.Int(in.ToComma("face indices"));
+    const std::int32_t k = in.Int(in.ToLineEnd("face indices"));
     face.indices[0] = i;
     face.indices[1] = k;
     face.indices[2] = j;
@@ -219,7 +240,7 @@ MeshFileFace ReadFace(Reader& in, std::size_t vertexCount) {
             in.Refuse("face index " + std::to_string(index) + " is outside the " +
                       std::to_string(vertexCount) + " vertices");
     in.Label("a face material");
-    face.materialIndex = ParseInt(in.ToLineEnd("a face material"));
+    face.materialIndex = in.Int(in.ToLineEnd("a face material"), MeshFileValue::MaterialIndex);
     return face;
 }
 
@@ -232,11 +253,12 @@ MeshFileMaterial ReadMaterial(Reader& in) {
     in.Label("a material name");
     CopyText(m.name, in.ToLineEnd("a material name"));
     in.Label("a material's pair");
-    m.leftOfX = ParseInt(in.ReadUntil('x', "a material's pair"));
-    m.rightOfX = ParseInt(in.ToLineEnd("a material's pair"));
+    m.leftOfX = in.Int(in.ReadUntil('x', "a material's pair"));
+    m.rightOfX = in.Int(in.ToLineEnd("a material's pair"));
     in.Label("a material texture");
     in.Blank("a material texture");
-    CopyUnquoted(m.textureFile, in.ToLineEnd("a material texture"), "Default.tga");
+    CopyUnquoted(m.textureFile, in.Note(MeshFileValue::TextureFile, in.ToLineEnd("a material texture")),
+                 "Default.tga");
     in.Label("a material's second heading");
     in.HeadingLine("a material's second heading");
     Point3* triples[] = {&m.triple1, &m.triple2, &m.triple3};
@@ -245,16 +267,16 @@ MeshFileMaterial ReadMaterial(Reader& in) {
         *triple = in.Triple("a material triple");
     }
     in.Label("a material scalar");
-    m.scalar = ParseFloat(in.ToLineEnd("a material scalar"));
+    m.scalar = in.Float(in.ToLineEnd("a material scalar"));
     in.Label("a blend name");
     in.Blank("a blend name");
-    CopyUnquoted(m.blendName, in.ToLineEnd("a blend name"), "");
+    CopyUnquoted(m.blendName, in.Note(MeshFileValue::BlendName, in.ToLineEnd("a blend name")), "");
     in.Label("a colour source name");
     in.Blank("a colour source name");
-    CopyUnquoted(m.sourceName, in.ToLineEnd("a colour source name"), "");
+    CopyUnquoted(m.sourceName, in.Note(MeshFileValue::SourceName, in.ToLineEnd("a colour source name")), "");
     in.Label("an environment flag");
     in.Blank("an environment flag");
-    m.extraChannel = in.ToLineEnd("an environment flag") == "TRUE" ? 1 : 0;
+    m.extraChannel = in.Note(MeshFileValue::EnvironmentFlag, in.ToLineEnd("an environment flag")) == "TRUE" ? 1 : 0;
     return m;
 }
 
@@ -294,9 +316,11 @@ bool MeshFile::Load(const char* path) {
     return LoadFromMemory(bytes);
 }
 
-bool MeshFile::LoadFromMemory(std::string_view bytes) {
+bool MeshFile::LoadFromMemory(std::string_view bytes) { return LoadFromMemory(bytes, MeshFileValueSink{}); }
+
+bool MeshFile::LoadFromMemory(std::string_view bytes, const MeshFileValueSink& sink) {
     error_ = {};
-    Reader in(bytes, error_);
+    Reader in(bytes, error_, sink ? &sink : nullptr);
     try {
         in.Label("the name");
         in.Blank("the name");
@@ -308,7 +332,7 @@ bool MeshFile::LoadFromMemory(std::string_view bytes) {
 
         in.Label("the normals flag");
         in.Blank("the normals flag");
-        hasNormals = in.ToLineEnd("the normals flag") == "TRUE" ? 1 : 0;
+        hasNormals = in.Note(MeshFileValue::NormalsFlag, in.ToLineEnd("the normals flag")) == "TRUE" ? 1 : 0;
         in.Label("the vertex count");
         const std::int32_t vertexCount = in.Count(in.ToLineEnd("the vertex count"), "the vertex count");
         in.OpeningLine("the vertex section");

@@ -35,6 +35,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,6 +83,22 @@ struct MeshFileError {
     std::string message;
 };
 
+// The kinds of value a mesh file holds, for tools that look at the text of
+// each value as it is read (a linter).
+enum class MeshFileValue {
+    Float,            // a number read as a float
+    Integer,          // a count, an index, a ring link, a pair member
+    MaterialIndex,    // a face's material line
+    NormalsFlag,      // "TRUE" or anything else
+    EnvironmentFlag,  // "TRUE" or anything else
+    TextureFile,      // quoted
+    BlendName,        // quoted
+    SourceName,       // quoted
+};
+// Receives each value as read: its kind, its text (before conversion, without
+// the delimiter) and the 1-based line it starts on.
+using MeshFileValueSink = std::function<void(MeshFileValue kind, std::string_view text, std::uint32_t line)>;
+
 class MeshFile {
 public:
     MeshFile();
@@ -93,6 +110,8 @@ public:
     bool Load(const char* path);
     // The same on bytes already in memory, as they would be read from a file.
     bool LoadFromMemory(std::string_view bytes);
+    // Loads `bytes` and hands every value to `sink` as it is read.
+    bool LoadFromMemory(std::string_view bytes, const MeshFileValueSink& sink);
 
     // Why the last Load returned false; line 0 when the file could not be opened.
     const MeshFileError& Error() const { return error_; }

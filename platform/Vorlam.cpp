@@ -19,6 +19,8 @@ struct FileHeader {
 };
 
 int gInputEnabled = 1;
+void (*gReadObserver)(const char*, void*) = nullptr;
+void* gReadObserverContext = nullptr;
 
 std::unordered_map<int, bool>& KeyStates() {
     static std::unordered_map<int, bool> states;
@@ -63,6 +65,7 @@ extern "C" {
 
 void* VorlamReadFile(const char* fileName, int) {
     if (fileName == nullptr) return nullptr;
+    if (gReadObserver != nullptr) gReadObserver(fileName, gReadObserverContext);
     std::FILE* file = std::fopen(fileName, "rb");
     if (file == nullptr) return nullptr;
     char* block = nullptr;
@@ -99,6 +102,11 @@ int VorlamInputEnabled(void) { return gInputEnabled; }
 void VorlamSetInputEnabled(int enabled) { gInputEnabled = enabled; }
 
 void VorlamSetKeyState(int virtualKey, int down) { KeyStates()[virtualKey] = down != 0; }
+
+void VorlamSetReadObserver(void (*observer)(const char*, void*), void* context) {
+    gReadObserver = observer;
+    gReadObserverContext = context;
+}
 
 #if !defined(_WIN32)
 // On Windows the module asks user32's GetAsyncKeyState; the state set above is

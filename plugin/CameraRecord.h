@@ -1,4 +1,6 @@
 // The camera that a CamReader owns and the host reads in place: 17 floats.
+//
+// Reference for host authors: docs/hosting.md.
 #pragma once
 
 #include "Engine.h"

@@ -13,6 +13,8 @@
 //
 // Threading: every operation of every instance is called from the host's one
 // rendering thread; effects share module-wide working storage.
+//
+// Reference for host authors: docs/hosting.md.
 #pragma once
 
 #include <string>

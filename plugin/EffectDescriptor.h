@@ -1,4 +1,6 @@
 // The module's two exported entry points and the records they fill.
+//
+// Reference for host authors: docs/hosting.md.
 #pragma once
 
 #include <cstddef>

@@ -2,6 +2,8 @@
 // operations the module imports from it. On Windows the numbered operations are
 // imported by ordinal (the number beside each, see platform/Vorlam.def);
 // elsewhere they are plain C names.
+//
+// Reference for host authors: docs/hosting.md.
 #pragma once
 
 #include <cstddef>
@@ -86,5 +88,10 @@ VORLAM_API fx::Point3 VorlamMatrixRotatePoint(const fx::Matrix* matrix, fx::Poin
 VORLAM_API void VorlamSetKeyState(int virtualKey, int down);
 // What ordinal 19 answers from now on.
 VORLAM_API void VorlamSetInputEnabled(int enabled);
+// Host hook (not exported by Vorlam.dll): `observer`, when not null, is called
+// on the calling thread with the name of every file VorlamReadFile is asked
+// for, whether it can be read or not, and `context`. Live hosts use it to watch
+// the files a run reads.
+VORLAM_API void VorlamSetReadObserver(void (*observer)(const char* fileName, void* context), void* context);
 
 }  // extern "C"

@@ -1,5 +1,7 @@
 // Symbol visibility for the module's two entry points. Everything else in the
 // module is built with hidden visibility and never reaches the host.
+//
+// Reference for host authors: docs/hosting.md.
 #pragma once
 
 #include "ContractVersion.h"

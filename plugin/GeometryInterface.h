@@ -2,6 +2,8 @@
 // SystemHandler::RegisterGeometry (slot 25); from then on the host reads it in
 // place through the virtual operations below, by slot, until it releases the
 // handle (slot 26). The module keeps the object alive for that whole time.
+//
+// Reference for host authors: docs/hosting.md.
 #pragma once
 
 #include <cstdint>
@@ -51,7 +53,9 @@ struct Material {
 
 // Host-read view of a shape. Address operations return the element inside a
 // contiguous list: element i + 1 follows element i directly. No index is
-// checked; the host keeps every index below the matching count.
+// checked; the host keeps every index below the matching count. An address
+// stays valid until the module next runs the effect that owns the shape (its
+// Render, Init, Close or destruction), which may change or move the lists.
 class GeometryInterface {
 public:
     virtual std::uint32_t VertexCount() const = 0;                                    // slot 0

@@ -5,6 +5,8 @@
 //
 // Threading: the host calls every effect operation from one rendering thread,
 // and the module calls the host back only from within those calls.
+//
+// Reference for host authors: docs/hosting.md.
 #pragma once
 
 #include <cstddef>

@@ -2,6 +2,7 @@
 // module's own catalog; comment lines "#set ID.KEY=VALUE" are applied as the
 // command line's --set would. A timeline that is accepted must hold what the
 // run relies on (the process aborts otherwise, which the fuzzer reports).
+#include <cfloat>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/Animatable.h"
 #include "host/EffectCatalog.h"
 #include "host/Text.h"
 #include "host/Timeline.h"
@@ -56,6 +58,22 @@ void CheckAccepted(const fxhost::Timeline& timeline) {
     for (const fxhost::KeyScript& key : timeline.keys) {
         Require(key.virtualKey != 0 && key.virtualKey == fxhost::VirtualKeyCode(key.name));
         Require(key.to > key.from);
+    }
+    std::set<std::string> animated;
+    for (const fxhost::Track& track : timeline.tracks) {
+        const fxhost::InstanceSpec* instance = timeline.Find(track.id);
+        Require(instance != nullptr && fxhost::WhyNotAnimatable(instance->effect, track.key).empty());
+        Require(animated.insert(track.id + "." + track.key).second);
+        Require(!track.keys.empty());
+        for (std::size_t i = 0; i < track.keys.size(); ++i) {
+            const fxhost::TrackKey& key = track.keys[i];
+            Require(std::isfinite(key.time) && std::fabs(key.number) <= FLT_MAX);
+            Require(i == 0 || key.time > track.keys[i - 1].time);
+            Require(track.kind == fxhost::TrackKind::Number || key.interpolation == fxhost::Interpolation::Step);
+        }
+        char buffer[fxhost::kTrackTextSize];
+        for (const double time : {track.keys.front().time - 1, track.keys.back().time, timeline.start})
+            Require(track.TextAt(time, buffer).size() < sizeof buffer || track.kind == fxhost::TrackKind::Text);
     }
 }
 

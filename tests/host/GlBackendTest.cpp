@@ -375,5 +375,28 @@ TEST_F(GlBackendTest, VisorSphereIsSeenThroughTheCameraPathAndLosesFacesWhileZIs
     EXPECT_EQ(faces[12], 540u);
 }
 
+// A live host restarts runs on one back-end: what each run's effects leave
+// (the mesh's textures, the viewer's shape, never released by them) is freed
+// after it, so a hundred runs hold no more than one.
+TEST_F(GlBackendTest, RunsOnOneBackEndLeaveNothingOnceReleased) {
+    const Timeline timeline = ParseTestTimeline(kViewer);
+    GlBackend backend(timeline.width, timeline.height, DefaultFontPath());
+    std::size_t firstTextures = 0;
+    for (int run = 0; run < 100; ++run) {
+        Player player(timeline, TestCatalog(), backend);
+        player.Start();
+        player.Draw(0);
+        if (run == 0) firstTextures = backend.LiveTextures();
+        ASSERT_EQ(backend.LiveTextures(), firstTextures) << "run " << run;
+        ASSERT_EQ(backend.ShapeFaceCounts(), std::vector<std::uint32_t>{550}) << "run " << run;
+        player.Finish();
+        backend.ReleaseRunResources();
+        ASSERT_EQ(backend.LiveTextures(), 0u);
+        ASSERT_EQ(backend.LiveShapes(), 0u);
+    }
+    EXPECT_GT(firstTextures, 0u);  // the head's textures
+    EXPECT_EQ(backend.GlErrors(), 0);
+}
+
 }  // namespace
 }  // namespace fxhost::test

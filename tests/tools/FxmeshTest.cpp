@@ -32,7 +32,7 @@ TEST(MeshWriter, WrittenFilesReadBackToTheSameRecords) {
 TEST(ObjImport, SplitsSeamsIntoRingsAndMapsMaterials) {
     MeshFile file;
     std::string error;
-    ASSERT_TRUE(ImportObj(DataPath("seam.obj"), file, error)) << error;
+    ASSERT_TRUE(ImportObj(DataPath("seam.obj"), file, error, FX_TEST_DATA_DIR)) << error;
     EXPECT_STREQ(file.name, "seam");
     EXPECT_EQ(file.uvSetCount, 1);  // one plain material
     EXPECT_EQ(file.hasNormals, 1);
@@ -64,6 +64,21 @@ TEST(ObjImport, SplitsSeamsIntoRingsAndMapsMaterials) {
     EXPECT_EQ(file.materials[1].extraChannel, 1);
 
     EXPECT_EQ(MeshFileJson(ReadBack(file)), MeshFileJson(file));
+}
+
+TEST(ObjImport, TexturePathsAreRelativeToWhereTheHostRuns) {
+    // The MTL names base.tga and env.tga beside it, in the data folder.
+    const std::pair<std::string, std::string> cases[] = {
+        {std::string(FX_TEST_DATA_DIR) + "/..", "data/base.tga"},
+        {std::string(FX_TEST_DATA_DIR) + "/sub/", "../base.tga"},
+        {std::string(FX_TEST_DATA_DIR) + "/../../tests/./data", "base.tga"},
+    };
+    for (const auto& [base, texture] : cases) {
+        MeshFile file;
+        std::string error;
+        ASSERT_TRUE(ImportObj(DataPath("seam.obj"), file, error, base)) << error;
+        EXPECT_EQ(file.materials[0].textureFile, texture) << base;
+    }
 }
 
 TEST(ObjImport, RefusesMissingFilesAndFacelessObjs) {

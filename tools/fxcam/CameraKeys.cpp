@@ -1,8 +1,12 @@
 #include "CameraKeys.h"
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include <toml++/toml.h>
+
+#include "KeyPath.h"
 
 namespace fx::tools {
 namespace {
@@ -11,6 +15,9 @@ namespace {
 // are already 360 MB.
 constexpr double kMostFrames = 1e7;
 constexpr double kPi = 3.14159265358979323846;
+// The player turns a frame's radians into degrees by x 360 x 0.15915498 in
+// floats; this undoes it.
+constexpr float kPlayerRadians = 1.0f / 360.0f / 0.15915498f;
 
 struct Vector {
     double x, y, z;
@@ -48,19 +55,63 @@ std::array<double, 4> FromRotation(const double r[3][3]) {
     return {(r[1][0] - r[0][1]) / s, (r[0][2] + r[2][0]) / s, (r[1][2] + r[2][1]) / s, s / 4};
 }
 
-std::string Where(std::string_view source, std::size_t key, const char* field) {
-    return std::string(source) + ": key " + std::to_string(key + 1) + ": " + field;
+std::uint32_t LineOf(const toml::node& node) { return node.source().begin.line; }
+
+std::string At(std::string_view source, std::uint32_t line) {
+    return std::string(source) + ":" + std::to_string(line) + ": ";
+}
+
+// "source:line: key N: field", for the field of key `index` (0-based).
+std::string Where(std::string_view source, const toml::table& key, std::size_t index, const char* field) {
+    const toml::node* value = key.get(field);
+    return At(source, LineOf(value != nullptr ? *value : key)) + "key " + std::to_string(index + 1) + ": " + field;
+}
+
+// Edit distance, for suggesting the name that was meant.
+std::size_t Distance(std::string_view a, std::string_view b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// Refuses the first key of `table` that is not in `known`, naming it as
+// written and the known key it probably stands for.
+void RefuseUnknownKeys(const toml::table& table, std::initializer_list<std::string_view> known,
+                       std::string_view source, std::string_view context) {
+    for (const auto& [name, node] : table) {
+        const std::string_view key = name.str();
+        if (std::find(known.begin(), known.end(), key) != known.end()) continue;
+        std::string message = At(source, LineOf(node)) + "unknown key '" + std::string(key) + "'" +
+                              std::string(context);
+        for (std::string_view candidate : known)
+            if ((!key.empty() && candidate.starts_with(key)) || Distance(key, candidate) <= 2) {
+                message += " (" + std::string(candidate) + "?)";
+                break;
+            }
+        throw CameraKeyError(message);
+    }
 }
 
 double Number(const toml::node* node, const std::string& where) {
-    const std::optional<double> value = node != nullptr ? node->value<double>() : std::nullopt;
+    if (node == nullptr) throw CameraKeyError(where + " is missing");
+    const std::optional<double> value = node->value<double>();
     if (!value || !std::isfinite(*value)) throw CameraKeyError(where + " must be a finite number");
     return *value;
 }
 
 template <std::size_t N>
 std::array<float, N> Numbers(const toml::node* node, const std::string& where) {
-    const toml::array* array = node != nullptr ? node->as_array() : nullptr;
+    if (node == nullptr) throw CameraKeyError(where + " is missing");
+    const toml::array* array = node->as_array();
     if (array == nullptr || array->size() != N)
         throw CameraKeyError(where + " must be an array of " + std::to_string(N) + " numbers");
     std::array<float, N> values{};
@@ -73,32 +124,52 @@ std::array<float, N> Numbers(const toml::node* node, const std::string& where) {
     return values;
 }
 
+// One of `choices`, or the default when the key is absent.
+std::size_t Choice(const toml::node* node, std::initializer_list<std::string_view> choices,
+                   const std::string& where) {
+    if (node == nullptr) return 0;
+    const std::optional<std::string_view> value = node->value<std::string_view>();
+    std::string list;
+    for (std::string_view choice : choices) list += (list.empty() ? "\"" : ", \"") + std::string(choice) + "\"";
+    if (value)
+        for (std::size_t i = 0; i < choices.size(); ++i)
+            if (*value == choices.begin()[i]) return i;
+    throw CameraKeyError(where + " must be one of " + list);
+}
+
 CameraKey ParseKey(const toml::table& table, const CameraKeys& keys, std::string_view source) {
+    RefuseUnknownKeys(table, {"time", "position", "target", "rotation", "fov", "ease"}, source, " in [[key]]");
     const std::size_t index = keys.keys.size();
+    auto where = [&](const char* field) { return Where(source, table, index, field); };
     CameraKey key;
-    key.time = Number(table.get("time"), Where(source, index, "time"));
-    if (key.time < 0) throw CameraKeyError(Where(source, index, "time") + " must not be negative");
+    key.line = LineOf(table);
+    key.time = Number(table.get("time"), where("time"));
+    if (key.time < 0) throw CameraKeyError(where("time") + " must not be negative");
     if (!keys.keys.empty() && key.time <= keys.keys.back().time)
-        throw CameraKeyError(Where(source, index, "time") + " must be later than the key before");
-    key.position = Numbers<3>(table.get("position"), Where(source, index, "position"));
-    key.fovDegrees = Number(table.get("fov"), Where(source, index, "fov"));
+        throw CameraKeyError(where("time") + " must be later than the key before");
+    key.position = Numbers<3>(table.get("position"), where("position"));
+    key.fovDegrees = Number(table.get("fov"), where("fov"));
     if (key.fovDegrees <= 0 || key.fovDegrees >= 180)
-        throw CameraKeyError(Where(source, index, "fov") + " must lie between 0 and 180 degrees");
+        throw CameraKeyError(where("fov") + " must lie between 0 and 180 degrees");
+    key.easeInOut = Choice(table.get("ease"), {"none", "in-out"}, where("ease")) == 1;
 
     const bool hasTarget = table.contains("target"), hasRotation = table.contains("rotation");
-    if (hasTarget == hasRotation)
-        throw CameraKeyError(Where(source, index, "target") + " or rotation: give exactly one");
+    if (hasTarget == hasRotation) {
+        const std::string head = At(source, key.line) + "key " + std::to_string(index + 1) + ": ";
+        throw CameraKeyError(head + (hasTarget ? "target or rotation: give only one, not both"
+                                               : "target or rotation is missing"));
+    }
     if (hasTarget) {
-        key.target = Numbers<3>(table.get("target"), Where(source, index, "target"));
+        key.target = Numbers<3>(table.get("target"), where("target"));
         try {
             key.rotation = LookAtRotation(key.position, *key.target, keys.up);
         } catch (const CameraKeyError& error) {
-            throw CameraKeyError(Where(source, index, "target") + ": " + error.what());
+            throw CameraKeyError(where("target") + ": " + error.what());
         }
     } else {
-        const Quaternion q = Numbers<4>(table.get("rotation"), Where(source, index, "rotation"));
+        const Quaternion q = Numbers<4>(table.get("rotation"), where("rotation"));
         if (q[0] == 0 && q[1] == 0 && q[2] == 0 && q[3] == 0)
-            throw CameraKeyError(Where(source, index, "rotation") + " must not be zero");
+            throw CameraKeyError(where("rotation") + " must not be zero");
         key.rotation = Normalised(q);
     }
     return key;
@@ -136,17 +207,25 @@ CameraKeys ParseCameraKeys(std::string_view text, std::string_view source) {
         throw CameraKeyError(std::string(source) + ":" + std::to_string(begin.line) + ":" +
                              std::to_string(begin.column) + ": " + std::string(error.description()));
     }
+    RefuseUnknownKeys(document, {"rate", "up", "interpolation", "key"}, source, "");
+    auto where = [&](const char* field) {
+        const toml::node* node = document.get(field);
+        return At(source, node != nullptr ? LineOf(*node) : 1) + field;
+    };
     CameraKeys keys;
-    if (document.contains("rate")) keys.rate = Number(document.get("rate"), std::string(source) + ": rate");
-    if (keys.rate <= 0) throw CameraKeyError(std::string(source) + ": rate must be positive");
-    if (document.contains("up")) keys.up = Numbers<3>(document.get("up"), std::string(source) + ": up");
+    if (document.contains("rate")) keys.rate = Number(document.get("rate"), where("rate"));
+    if (keys.rate <= 0) throw CameraKeyError(where("rate") + " must be positive");
+    if (document.contains("up")) keys.up = Numbers<3>(document.get("up"), where("up"));
+    keys.interpolation = Choice(document.get("interpolation"), {"linear", "catmull-rom"}, where("interpolation")) == 1
+                             ? Interpolation::CatmullRom
+                             : Interpolation::Linear;
 
     const toml::array* list = document["key"].as_array();
     if (list == nullptr || list->empty())
         throw CameraKeyError(std::string(source) + ": no [[key]] tables");
     for (const toml::node& node : *list) {
         const toml::table* table = node.as_table();
-        if (table == nullptr) throw CameraKeyError(std::string(source) + ": key must be [[key]] tables");
+        if (table == nullptr) throw CameraKeyError(where("key") + " must be [[key]] tables");
         keys.keys.push_back(ParseKey(*table, keys, source));
     }
     if (keys.keys.back().time * keys.rate >= kMostFrames)
@@ -154,26 +233,35 @@ CameraKeys ParseCameraKeys(std::string_view text, std::string_view source) {
     return keys;
 }
 
+CameraFrame FrameOfRecord(const CameraRecord& camera) {
+    const auto& m = camera.matrix.m;
+    const double scale = std::sqrt(double(m[0][0]) * m[0][0] + double(m[0][1]) * m[0][1] + double(m[0][2]) * m[0][2]);
+    if (!(scale > 0) || !std::isfinite(scale)) return {camera.fov * kPlayerRadians, 1, {1, 0, 0, 0}, {0, 0, 0}};
+    // The player writes row i of the linear part as s (R[0][i], -R[2][i], R[1][i]),
+    // with R the scene-axes rotation (acting on columns) of its quaternion.
+    double r[3][3];
+    for (int i = 0; i < 3; ++i) {
+        r[0][i] = m[i][0] / scale;
+        r[2][i] = -m[i][1] / scale;
+        r[1][i] = m[i][2] / scale;
+    }
+    const std::array<double, 4> q = FromRotation(r);
+    // The translation row is -(p' M) for the scene-axes position p'; M^-1 = M^T / s^2.
+    Position scene{};
+    for (int i = 0; i < 3; ++i)
+        scene[static_cast<std::size_t>(i)] = static_cast<float>(
+            -(double(m[3][0]) * m[i][0] + double(m[3][1]) * m[i][1] + double(m[3][2]) * m[i][2]) / (scale * scale));
+    return {camera.fov * kPlayerRadians, static_cast<float>(scale),
+            Normalised({float(q[0]), float(q[1]), float(q[3]), float(-q[2])}), ToFileAxes(scene)};
+}
+
 std::vector<CameraFrame> SampleCameraKeys(const CameraKeys& keys) {
-    const std::vector<CameraKey>& list = keys.keys;
-    const auto count = static_cast<std::size_t>(std::floor(list.back().time * keys.rate + 1e-9)) + 1;
+    const auto count = static_cast<std::size_t>(std::floor(keys.keys.back().time * keys.rate + 1e-9)) + 1;
+    const KeyPath path(keys);
     std::vector<CameraFrame> frames;
     frames.reserve(count);
-    std::size_t next = 0;  // first key later than the frame's time
     for (std::size_t k = 0; k < count; ++k) {
-        const double time = static_cast<double>(k) / keys.rate;
-        while (next < list.size() && list[next].time <= time + 1e-9) ++next;
-        CameraKey pose;
-        if (next == 0 || next == list.size()) {
-            pose = list[next == 0 ? 0 : list.size() - 1];
-        } else {
-            const CameraKey& a = list[next - 1];
-            const CameraKey& b = list[next];
-            const auto u = static_cast<float>((time - a.time) / (b.time - a.time));
-            pose.position = LerpPosition(a.position, b.position, u);
-            pose.rotation = Normalised(SlerpRotation(a.rotation, b.rotation, u));
-            pose.fovDegrees = a.fovDegrees + (b.fovDegrees - a.fovDegrees) * u;
-        }
+        const KeyPose pose = path.At(static_cast<double>(k) / keys.rate);
         frames.push_back({static_cast<float>(pose.fovDegrees * kPi / 180), 1, pose.rotation,
                           ToFileAxes(pose.position)});
     }

@@ -2,12 +2,16 @@
 
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "MeshJson.h"
+#include "MeshLint.h"
 #include "MeshWriter.h"
 #include "NumberingHost.h"
+#include "ObjCheck.h"
 #include "ObjImport.h"
 
 namespace fx::tools {
@@ -25,7 +29,10 @@ std::string Summary(const MeshFile& file) {
 }  // namespace
 
 void LoadOrFail(MeshFile& file, const std::string& path) {
-    if (file.Load(path.c_str())) return;
+    if (!file.Load(path.c_str())) FailLoad(file, path);
+}
+
+void FailLoad(const MeshFile& file, const std::string& path) {
     const MeshFileError& error = file.Error();
     if (error.line == 0) std::cerr << "fxmesh: " << error.message << '\n';
     else std::cerr << path << ':' << error.line << ": " << error.message << '\n';
@@ -33,13 +40,32 @@ void LoadOrFail(MeshFile& file, const std::string& path) {
 }
 
 void AddCheckCommand(CLI::App& app) {
-    auto* command = app.add_subcommand("check", "Read a mesh file; print a summary or the first fault");
+    auto* command = app.add_subcommand(
+        "check", "Read a mesh file; print a summary and warnings (FILE:LINE: warning: ...) or the fault that refuses it");
     auto path = std::make_shared<std::string>();
+    auto strict = std::make_shared<bool>(false);
     command->add_option("file", *path, "Mesh file")->required();
-    command->callback([path] {
+    command->add_flag("--strict", *strict, "Fail (exit 1) when there are warnings");
+    command->callback([path, strict] {
+        std::ifstream input(*path, std::ios::binary);
+        if (!input) {
+            std::cerr << "fxmesh: cannot open " << *path << '\n';
+            throw CLI::RuntimeError(1);
+        }
+        const std::string bytes{std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>()};
         MeshFile file;
-        LoadOrFail(file, *path);
-        std::cout << *path << ": " << Summary(file) << '\n';
+        bool loaded = false;
+        const std::vector<LintWarning> warnings = LintMeshFile(bytes, file, loaded);
+        if (!loaded) FailLoad(file, *path);
+        for (const LintWarning& warning : warnings)
+            std::cerr << *path << ':' << warning.line << ": warning: " << warning.message << '\n';
+        std::cout << *path << ": " << Summary(file);
+        if (!warnings.empty()) std::cout << "; " << warnings.size() << (warnings.size() == 1 ? " warning" : " warnings");
+        std::cout << '\n';
+        if (*strict && !warnings.empty()) {
+            std::cerr << "fxmesh: " << warnings.size() << " warnings, and --strict\n";
+            throw CLI::RuntimeError(1);
+        }
     });
 }
 
@@ -47,10 +73,12 @@ void AddDumpCommand(CLI::App& app) {
     auto* command = app.add_subcommand("dump", "Print a mesh file as read, as JSON");
     auto path = std::make_shared<std::string>();
     auto geometry = std::make_shared<bool>(false);
+    auto pretty = std::make_shared<bool>(false);
     command->add_option("file", *path, "Mesh file")->required();
     command->add_flag("--geometry", *geometry,
                       "Print the mesh built from the file instead (textures numbered 1, 2, 3, ...)");
-    command->callback([path, geometry] {
+    command->add_flag("--pretty", *pretty, "Indent the JSON, one value a line");
+    command->callback([path, geometry, pretty] {
         MeshFile file;
         LoadOrFail(file, *path);
         Json json;
@@ -62,7 +90,7 @@ void AddDumpCommand(CLI::App& app) {
         } else {
             json = MeshFileJson(file);
         }
-        std::cout << json.dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace) << '\n';
+        std::cout << json.dump(*pretty ? 2 : -1, ' ', false, nlohmann::detail::error_handler_t::replace) << '\n';
     });
 }
 
@@ -70,12 +98,20 @@ void AddFromObjCommand(CLI::App& app) {
     auto* command = app.add_subcommand("from-obj", "Write a mesh file from a Wavefront OBJ");
     auto in = std::make_shared<std::string>();
     auto out = std::make_shared<std::string>();
+    auto textureBase = std::make_shared<std::string>(".");
     command->add_option("obj", *in, "OBJ file (its MTL library beside it)")->required();
     command->add_option("imh", *out, "Mesh file to write")->required();
-    command->callback([in, out] {
+    command->add_option("--texture-base", *textureBase,
+                        "Folder the host runs in: texture names are written relative to it")
+        ->capture_default_str();
+    command->callback([in, out, textureBase] {
+        if (const std::optional<std::string> fault = CheckObjSources(*in)) {
+            std::cerr << *fault << '\n';
+            throw CLI::RuntimeError(1);
+        }
         MeshFile imported;
         std::string error;
-        if (!ImportObj(*in, imported, error)) {
+        if (!ImportObj(*in, imported, error, *textureBase)) {
             std::cerr << "fxmesh: " << error << '\n';
             throw CLI::RuntimeError(1);
         }

@@ -22,11 +22,21 @@ std::string Parameter(const tinyobj::material_t& m, const char* key, const char*
     return it != m.unknown_parameter.end() ? it->second : fallback;
 }
 
-MeshFileMaterial ConvertMaterial(const tinyobj::material_t& m) {
+// A texture named in the MTL (relative to `folder`) as the host, running in
+// `base`, finds it; '/' between folders.
+std::string HostPath(const std::filesystem::path& folder, const std::string& texture, const std::filesystem::path& base) {
+    if (texture.empty()) return texture;
+    const std::filesystem::path file = std::filesystem::absolute(folder / texture).lexically_normal();
+    const std::filesystem::path relative = file.lexically_relative(std::filesystem::absolute(base).lexically_normal());
+    return (relative.empty() ? file : relative).generic_string();
+}
+
+MeshFileMaterial ConvertMaterial(const tinyobj::material_t& m, const std::filesystem::path& folder,
+                                 const std::filesystem::path& base) {
     MeshFileMaterial out;
     const bool environment = !m.reflection_texname.empty();
     CopyText(out.name, m.name);
-    CopyText(out.textureFile, environment ? m.reflection_texname : m.diffuse_texname);
+    CopyText(out.textureFile, HostPath(folder, environment ? m.reflection_texname : m.diffuse_texname, base));
     out.triple1 = {m.ambient[0], m.ambient[1], m.ambient[2]};
     out.triple2 = {m.diffuse[0], m.diffuse[1], m.diffuse[2]};
     out.triple3 = {m.specular[0], m.specular[1], m.specular[2]};
@@ -39,7 +49,7 @@ MeshFileMaterial ConvertMaterial(const tinyobj::material_t& m) {
 
 }  // namespace
 
-bool ImportObj(const std::string& objPath, MeshFile& out, std::string& error) {
+bool ImportObj(const std::string& objPath, MeshFile& out, std::string& error, const std::string& textureBase) {
     tinyobj::ObjReaderConfig config;
     config.triangulate = true;
     config.vertex_color = false;
@@ -50,7 +60,9 @@ bool ImportObj(const std::string& objPath, MeshFile& out, std::string& error) {
     }
     const tinyobj::attrib_t& attrib = reader.GetAttrib();
 
-    for (const tinyobj::material_t& m : reader.GetMaterials()) out.materials.push_back(ConvertMaterial(m));
+    const std::filesystem::path folder = std::filesystem::path(objPath).parent_path();
+    for (const tinyobj::material_t& m : reader.GetMaterials())
+        out.materials.push_back(ConvertMaterial(m, folder, textureBase));
     const auto plain = static_cast<std::int32_t>(
         std::count_if(out.materials.begin(), out.materials.end(),
                       [](const MeshFileMaterial& m) { return m.extraChannel == 0; }));

@@ -12,7 +12,9 @@ namespace fx::tools {
 // - one vertex per distinct (position, texture coordinate, normal) corner, so
 //   vertices split where texture coordinates differ; all vertices of one OBJ
 //   position form one ring (ringLink = the first of them);
-// - every OBJ material becomes one mesh file material with its diffuse texture;
+// - every OBJ material becomes one mesh file material with its diffuse texture,
+//   whose name (relative to the OBJ's folder, where its MTL is) is written
+//   relative to `textureBase`, the folder the host will run in;
 //   a material with a reflection map ("refl") becomes an environment layer with
 //   that map. The MTL keys "blend" (Normal, Add, Alpha) and "source" (Unit,
 //   Diffuse) override the defaults (Normal/Diffuse; Add/Unit for environment);
@@ -20,6 +22,6 @@ namespace fx::tools {
 //   (one set when there are coordinates and no plain material);
 // - the transform is the identity; the name is the file name without folders.
 // False with `error` set when the OBJ cannot be read or has no faces.
-bool ImportObj(const std::string& objPath, MeshFile& out, std::string& error);
+bool ImportObj(const std::string& objPath, MeshFile& out, std::string& error, const std::string& textureBase = ".");
 
 }  // namespace fx::tools

@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 
 #include "Commands.h"
+#include "host/CommandLine.h"
 #include "LodCommand.h"
 
 int main(int argc, char** argv) {
@@ -11,6 +12,5 @@ int main(int argc, char** argv) {
     fx::tools::AddDumpCommand(app);
     fx::tools::AddFromObjCommand(app);
     fx::tools::AddLodCommand(app);
-    CLI11_PARSE(app, argc, argv);
-    return 0;
+    return fxhost::ParseCommandLine(app, argc, argv).value_or(0);
 }

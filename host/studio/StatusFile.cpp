@@ -1,0 +1,63 @@
+#include "StatusFile.h"
+
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+namespace fxhost::studio {
+
+std::string StatusJson(const Session& session, const FrameFigures& figures, bool running) {
+    const StudioState& state = session.state;
+    nlohmann::json json;
+    json["running"] = running;
+    json["playing"] = figures.playing;
+    json["frames"] = state.framesShown;
+    json["frame"] = state.frame;
+    json["time"] = state.time;
+    json["faces"] = nlohmann::json::array();
+    json["messages"] = nlohmann::json::array();
+    json["camera"] = nullptr;
+    json["textures"] = 0;
+    json["shapes"] = 0;
+    if (const StudioBackend* backend = session.Backend()) {
+        const std::vector<std::uint32_t> faces = backend->ShapeFaceCounts();
+        json["faces"] = faces;
+        json["shapes"] = backend->LiveShapes();
+        json["textures"] = backend->LiveTextures();
+        for (const ReportedMessage& message : backend->Reported()) json["messages"].push_back(message.Line());
+        fx::CameraRecord camera{};
+        if (backend->LastDrawnCamera(camera)) {
+            std::array<float, sizeof camera / sizeof(float)> values{};
+            std::memcpy(values.data(), &camera, sizeof camera);
+            json["camera"] = values;
+        }
+    }
+    json["errors"] = state.errors;
+    json["recordings"] = state.recordings;
+    json["screenshots"] = state.screenshots;
+    json["late"] = figures.late;
+    json["reloads"] = state.reloads;
+    json["moduleMs"] = state.moduleMs;
+    json["frameMs"] = figures.frameMs;
+    json["frameMsMean"] = figures.frameMsMean;
+    json["edits"] = state.edits.size();
+    json["notice"] = state.notice;
+    // Invalid UTF-8 from a message becomes U+FFFD rather than an exception.
+    return json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+bool WriteStatus(const std::string& path, const std::string& json) {
+    const std::string temporary = path + ".writing";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << json;
+        if (!out.flush()) return false;
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, path, error);
+    return !error;
+}
+
+}  // namespace fxhost::studio

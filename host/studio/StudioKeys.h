@@ -1,0 +1,52 @@
+// The studio's own keys, as data: one table binds each key to a command and a
+// line of description; --keys, the overlay's help and the README's table are
+// made from it. The keys it takes are keys the module never reads (function
+// keys, Space, Home and anything with Ctrl); every other key that has a
+// Windows virtual-key code goes to the module.
+#pragma once
+
+#include <span>
+#include <string>
+
+namespace fxhost::studio {
+
+enum class Command {
+    PlayPause,
+    Step,
+    Home,
+    Restart,
+    Loop,
+    Overlay,
+    Panel,
+    Record,
+    Screenshot,
+    Save,
+    Quit,
+};
+
+struct KeyBinding {
+    int glfwKey;
+    bool control;        // with Ctrl held
+    const char* name;    // as people write it, e.g. "Ctrl+S"
+    Command command;
+    const char* description;
+};
+
+// Every binding, in the order the help lists them.
+std::span<const KeyBinding> KeyBindings();
+
+// The binding of a key press (GLFW key code and modifier bits), or null.
+const KeyBinding* FindBinding(int glfwKey, int mods);
+
+// Whether the module may receive this key: not one of the studio's own and
+// not pressed with Ctrl.
+bool IsStudioKey(int glfwKey, int mods);
+
+// The Windows virtual-key code of a GLFW key, from the timeline's key names;
+// 0 for keys that have none (they are ignored).
+int VirtualKeyOfGlfwKey(int glfwKey);
+
+// The bindings as a Markdown table: | key | what |.
+std::string KeyTableMarkdown();
+
+}  // namespace fxhost::studio

@@ -1,0 +1,36 @@
+// Everything the studio's window and panel show and change, in one place:
+// playback, what is on screen, the files written, the reload refusals and the
+// values edited since the timeline was read or saved.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "TimelineEdits.h"
+
+namespace fxhost::studio {
+
+struct StudioState {
+    // Playback.
+    bool playing = true;
+    bool loop = false;
+    bool quit = false;
+    // The window.
+    bool showPanel = true;
+    bool showOverlay = true;
+    // The frame on screen: -1 before the first.
+    int frame = -1;
+    float time = 0;         // seconds
+    int framesShown = 0;    // since the studio started
+    double moduleMs = 0;    // inside the effects' Render for the last frame
+    // Files.
+    std::string refusal;              // "file:line: reason" while the file on disk is refused
+    std::vector<std::string> errors;  // every refusal shown, in order
+    std::vector<std::string> recordings;
+    std::vector<std::string> screenshots;
+    std::vector<ValueEdit> edits;     // since the timeline was read or saved
+    std::string notice;               // what the last action did, for the panel
+    int reloads = 0;                  // runs restarted from a changed file
+};
+
+}  // namespace fxhost::studio

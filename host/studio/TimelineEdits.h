@@ -1,0 +1,27 @@
+// Writing values edited in the studio back into the timeline file: only the
+// text of each changed value is replaced, so comments and layout stay.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fxhost::studio {
+
+// The parameter `key` of the [[effect]] with `id` now reads `text` (UTF-8).
+struct ValueEdit {
+    std::string id;
+    std::string key;
+    std::string text;
+};
+
+// `text` (the timeline file named `source`) with every edit applied. A value
+// the file holds is replaced where it stands; a parameter it does not set is
+// added as "key = value" on a line after its table's last value. Numbers and
+// true / false are written bare where the text reads as one and the value it
+// replaces is not a text in quotes; anything else becomes a TOML string.
+// Throws TimelineError ("file:line: reason") when the text does not parse or
+// names no such instance; object parameters (lists of ids) are refused.
+std::string ApplyEdits(std::string_view text, const std::string& source, const std::vector<ValueEdit>& edits);
+
+}  // namespace fxhost::studio

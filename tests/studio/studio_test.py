@@ -1,0 +1,363 @@
+#!/usr/bin/env python3
+"""fxstudio under a real X server (Xvfb), driven with real key events (xdotool).
+
+    studio_test.py --bin BINDIR --repo REPO --work DIR CASE
+
+Every wait polls a condition (the status file, the window) with a deadline;
+nothing depends on a fixed sleep. Exit status 77 means the X server could not
+be started: the test is then reported as skipped, never as passed.
+"""
+import argparse
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import time
+
+SKIP = 77
+TIMEOUT = float(os.environ.get("FX_STUDIO_TEST_TIMEOUT", "60"))  # seconds per wait
+
+
+class Failure(Exception):
+    pass
+
+
+def wait_for(what, condition, timeout=TIMEOUT):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure("timed out waiting for " + what)
+        time.sleep(0.05)
+
+
+class Xvfb:
+    """A private X server; -displayfd makes it choose a free display number.
+    Servers of other test runs come and go on the same machine: a server that
+    does not answer is replaced, up to three times."""
+
+    def __init__(self):
+        if shutil.which("Xvfb") is None or shutil.which("xdotool") is None:
+            raise OSError("Xvfb or xdotool is not installed")
+        problem = ""
+        for _ in range(3):
+            problem = self._start()
+            if not problem:
+                return
+        raise OSError(problem)
+
+    def _start(self):
+        read, write = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
+            pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        os.close(write)
+        with os.fdopen(read) as pipe:
+            number = pipe.readline().strip()  # empty when the server died
+        if number:
+            self.display = ":" + number
+            answer = subprocess.run(["xdotool", "getdisplaygeometry"], env=dict(os.environ, DISPLAY=self.display),
+                                    capture_output=True, text=True)
+            if answer.returncode == 0 and self.process.poll() is None:
+                return ""
+        self.process.terminate()
+        error = self.process.communicate()[1].decode(errors="replace")[-400:]
+        return "Xvfb did not start: " + error
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait()
+
+
+class Studio:
+    def __init__(self, args, display, timeline, *extra, focus=True):
+        self.args = args
+        self.status = os.path.join(args.work, "status.json")
+        if os.path.exists(self.status):
+            os.remove(self.status)
+        self.env = dict(os.environ, DISPLAY=display)
+        command = [os.path.join(args.bin, "fxstudio"), timeline, "--status", self.status, "--out", args.work,
+                   *extra]
+        self.log = open(os.path.join(args.work, "studio.log"), "w")
+        self.process = subprocess.Popen(command, cwd=args.repo, env=self.env, stdout=self.log,
+                                        stderr=subprocess.STDOUT)
+        if focus:
+            self.window = wait_for("the studio's window", self._find_window)
+            self.xdotool("windowfocus", "--sync", self.window)
+
+    def _find_window(self):
+        if self.process.poll() is not None:
+            raise Failure("fxstudio ended early with %d:\n%s" % (self.process.returncode, self.output()))
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^fxstudio"], env=self.env,
+                               capture_output=True, text=True)
+        return found.stdout.split()[0] if found.returncode == 0 and found.stdout.split() else None
+
+    def output(self):
+        self.log.flush()
+        with open(os.path.join(self.args.work, "studio.log")) as log:
+            return log.read()
+
+    def xdotool(self, *arguments):
+        subprocess.run(["xdotool", *arguments], env=self.env, check=True)
+
+    def key(self, *names):
+        self.xdotool("key", "--clearmodifiers", *names)
+
+    def read(self):
+        try:
+            with open(self.status) as file:
+                return json.load(file)
+        except (OSError, ValueError):
+            return None
+
+    def until(self, what, condition):
+        """Waits for the status to satisfy `condition`; returns that status."""
+        def check():
+            if self.process.poll() is not None:
+                raise Failure("fxstudio ended with %d while waiting for %s:\n%s"
+                              % (self.process.returncode, what, self.output()))
+            status = self.read()
+            return status if status is not None and condition(status) else None
+        return wait_for(what, check)
+
+    def step(self, frames, held=()):
+        """Draws `frames` more frames (paused) with `held` keys down."""
+        first = self.read()["frame"]
+        for name in held:
+            self.xdotool("keydown", name)
+        for i in range(frames):
+            self.key("F6")
+            self.until("frame %d" % (first + i + 1), lambda s, f=first + i + 1: s["frame"] == f)
+        for name in held:
+            self.xdotool("keyup", name)
+
+    def quit(self):
+        self.key("ctrl+q")
+        try:
+            code = self.process.wait(timeout=TIMEOUT)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            raise Failure("fxstudio did not quit on Ctrl+Q")
+        if code != 0:
+            raise Failure("fxstudio exited with %d:\n%s" % (code, self.output()))
+        status = self.read()
+        if status is None or status["running"]:
+            raise Failure("no final status written")
+        return status
+
+    def kill(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def fxplay(args, *arguments):
+    subprocess.run([os.path.join(args.bin, "fxplay"), *arguments, "-q"], cwd=args.repo, check=True,
+                   stdout=subprocess.DEVNULL)
+
+
+def same_bytes(a, b):
+    with open(a, "rb") as first, open(b, "rb") as second:
+        return first.read() == second.read()
+
+
+def data(args, name):
+    return os.path.join(args.repo, "tests", "studio", "data", name)
+
+
+# --- the cases --------------------------------------------------------------
+
+def case_frame_matches_fxplay(args, display, studios):
+    """The frame shown at --seek T --paused is fxplay --frame at T, pixel for pixel."""
+    frame = 40
+    studio = studios(display, "demo/demo.toml", "--seek", str(frame / 25), "--paused")
+    studio.until("frame %d on screen" % frame, lambda s: s["frame"] == frame)
+    studio.key("F12")
+    shot = studio.until("the screenshot", lambda s: s["screenshots"])["screenshots"][0]
+    studio.quit()
+    reference = os.path.join(args.work, "fxplay_frame.png")
+    fxplay(args, "demo/demo.toml", "--frame", str(frame), "-o", reference)
+    check(same_bytes(os.path.join(args.repo, shot), reference),
+          "%s differs from fxplay --frame %d (%s)" % (shot, frame, reference))
+
+
+def case_debug_keys_change_detail(args, display, studios):
+    """Z held lowers the sphere's face count one collapse per frame; X raises it."""
+    studio = studios(display, data(args, "fly.toml"), "--paused")
+    check(studio.until("the first frame", lambda s: s["frame"] == 0)["faces"] == [550], "the sphere has 550 faces")
+    studio.step(5, held=["z"])
+    check(studio.read()["faces"] == [540], "5 frames with Z held: %s" % studio.read()["faces"])
+    studio.step(3, held=["x"])
+    check(studio.read()["faces"] == [546], "3 frames with X held: %s" % studio.read()["faces"])
+    studio.step(2)
+    check(studio.quit()["faces"] == [546], "no key held: the detail stays")
+
+
+def case_flight_records_and_plays_back(args, display, studios):
+    """Arrow keys fly the camera; F9 records it; the file plays back as the same cameras."""
+    studio = studios(display, data(args, "fly.toml"), "--paused")
+    start = studio.until("the first frame", lambda s: s["frame"] == 0)["camera"]
+    studio.key("F9")
+    studio.step(3, held=["Up"])
+    studio.step(2, held=["Left"])
+    studio.step(1, held=["Next"])  # Page Down
+    flown = studio.read()["camera"]
+    check(abs(flown[11] - start[11]) > 20, "Up moves the camera along z: %s" % flown)
+    check(abs(flown[2]) > 1e-3, "Left turns the camera: %s" % flown)
+    studio.key("F9")
+    recording = studio.until("the recording", lambda s: s["recordings"])["recordings"][0]
+    studio.quit()
+
+    info = subprocess.run([os.path.join(args.bin, "fxcam"), "info", recording, "--hz", "25", "--json"],
+                          cwd=args.repo, check=True, capture_output=True, text=True)
+    check(len(json.loads(info.stdout)["frames"]) == 7, "7 frames (0 to 6) recorded: " + info.stdout[:300])
+
+    with open(data(args, "fly.toml")) as source:
+        playback = source.read().replace('Client = ["visor"]', 'Client = ["visor"]\nFile = "%s"\nHz = 25'
+                                         % os.path.abspath(os.path.join(args.repo, recording)))
+    timeline = os.path.join(args.work, "playback.toml")
+    with open(timeline, "w") as out:
+        out.write(playback)
+    replay = studios(display, timeline, "--seek", str(6 / 25), "--paused")
+    played = replay.until("frame 6", lambda s: s["frame"] == 6)["camera"]
+    replay.quit()
+    worst = max(abs(a - b) for a, b in zip(played, flown))
+    check(worst < 1e-3, "played back %s, flown %s" % (played, flown))
+
+
+def case_reload(args, display, studios):
+    """Refused at start, mended, edited, broken: the window stays, reloads follow the file."""
+    timeline = os.path.join(args.work, "live.toml")
+    shutil.copy(data(args, "broken.toml"), timeline)
+    studio = studios(display, timeline)
+    refused = studio.until("the refusal", lambda s: s["errors"])["errors"][0]
+    check(re.match(r".*live\.toml:5: effect Clear has no parameter 'Colour'", refused), refused)
+
+    def write(text):
+        # Replaced whole, as editors do: never read half written.
+        with open(timeline + ".new", "w") as out:
+            out.write(text)
+        os.replace(timeline + ".new", timeline)
+
+    with open(data(args, "fly.toml")) as source:
+        good = source.read()
+    write(good)
+    first = studio.until("the mended file running", lambda s: s["frames"] > 0 and s["shapes"] == 1)
+    write(good.replace("Red = 0.1", "Red = 0.7"))
+    reloaded = studio.until("a reload", lambda s: s["reloads"] == 2)
+    check(reloaded["textures"] == first["textures"] and reloaded["shapes"] == 1,
+          "a reload frees what the old run left: %s then %s" % (first, reloaded))
+    write(good.replace("[[effect]]", "[[effect]\n", 1))
+    broken = studio.until("the second refusal", lambda s: len(s["errors"]) == 2)
+    check(re.match(r".*live\.toml:\d+: ", broken["errors"][1]), broken["errors"][1])
+    frames = broken["frames"]
+    studio.until("the old run playing on", lambda s: s["frames"] > frames + 5)
+    studio.quit()
+
+
+def case_edit_and_save(args, display, studios):
+    """A value edited as the panel does changes the picture; Ctrl+S rewrites only that value."""
+    timeline = os.path.join(args.work, "edit.toml")
+    shutil.copy(data(args, "edit.toml"), timeline)
+    with open(timeline) as file:
+        original = file.read()
+    studio = studios(display, timeline, "--paused", "--edit", "clear.Red=0.9")
+    studio.until("the edit", lambda s: s["edits"] == 1 and s["frame"] == 0)
+    studio.key("F12")
+    shot = studio.until("the screenshot", lambda s: s["screenshots"])["screenshots"][0]
+    studio.key("ctrl+s")
+    studio.until("the save", lambda s: s["edits"] == 0)
+    studio.quit()
+    before = os.path.join(args.work, "before.png")
+    after = os.path.join(args.work, "after.png")
+    fxplay(args, data(args, "edit.toml"), "--frame", "0", "-o", before)
+    fxplay(args, timeline, "--frame", "0", "-o", after)
+    check(not same_bytes(before, after), "the edit changed the picture")
+    check(same_bytes(os.path.join(args.repo, shot), after), "the studio showed what the saved file draws")
+    with open(timeline) as file:
+        saved = file.read()
+    expected = original.replace("Red = 0.1     # a dark red", "Red = 0.9     # a dark red")
+    check(saved == expected, "saved file:\n%s\nexpected:\n%s" % (saved, expected))
+
+
+def case_window_shot(args, display, studios):
+    """The README's picture of the studio: the demo playing, panel and overlay shown."""
+    shot = os.path.join(args.work, "studio.png")
+    studio = studios(display, "demo/demo.toml", "--seek", "6", "--quit-after", "2", "--window-shot", shot,
+                     focus=False)
+    code = studio.process.wait(timeout=TIMEOUT)
+    check(code == 0 and os.path.getsize(shot) > 0, "no window picture (exit %d)" % code)
+
+
+WINDOWED = {name[5:]: function for name, function in globals().items() if name.startswith("case_")}
+
+
+def no_display(args):
+    """Without any display the studio says so, names fxplay, and exits 1."""
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    run = subprocess.run([os.path.join(args.bin, "fxstudio"), "demo/demo.toml"], cwd=args.repo, env=env,
+                         capture_output=True, text=True, timeout=TIMEOUT)
+    check(run.returncode == 1 and "no display" in run.stderr and "fxplay" in run.stderr,
+          "exit %d: %s" % (run.returncode, run.stderr))
+    missing = subprocess.run([os.path.join(args.bin, "fxstudio"), "nothing-here.toml"], cwd=args.repo,
+                             capture_output=True, text=True, timeout=TIMEOUT)
+    check(missing.returncode == 1 and "nothing-here.toml: cannot open" in missing.stderr, missing.stderr)
+
+
+def readme_keys(args):
+    """The README's table of the studio's keys is the one the studio prints."""
+    table = subprocess.run([os.path.join(args.bin, "fxstudio"), "--keys"], check=True, capture_output=True,
+                           text=True).stdout
+    with open(os.path.join(args.repo, "README.md")) as readme:
+        check(table in readme.read(), "README.md lacks the key table of fxstudio --keys:\n" + table)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--bin", required=True)
+    parser.add_argument("--repo", required=True)
+    parser.add_argument("--work", required=True)
+    parser.add_argument("case")
+    args = parser.parse_args()
+    shutil.rmtree(args.work, ignore_errors=True)
+    os.makedirs(args.work)
+    try:
+        if args.case == "no_display":
+            no_display(args)
+        elif args.case == "readme_keys":
+            readme_keys(args)
+        else:
+            try:
+                server = Xvfb()
+            except OSError as error:
+                print("SKIPPED: no X server for the window tests: %s" % error)
+                return SKIP
+            started = []
+
+            def studios(display, timeline, *extra, **options):
+                started.append(Studio(args, display, timeline, *extra, **options))
+                return started[-1]
+            try:
+                WINDOWED[args.case](args, server.display, studios)
+            finally:
+                for studio in started:
+                    studio.kill()
+                server.close()
+    except Failure as failure:
+        print("FAILED: %s" % failure)
+        return 1
+    print("passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
