@@ -7,6 +7,9 @@
 // tracks.
 //
 //   fxbench [TIMELINE] [--video FILE.mp4] [--trace-only]    (run from the repository)
+//
+// Outputs go to a scratch folder in the temporary directory, removed at the
+// end; --video names a video file to keep instead.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -69,36 +72,51 @@ void Report(const char* name, const Result& result, double moduleSecondsPerFrame
                 moduleSecondsPerFrame * 1e6, 100.0 * moduleSecondsPerFrame / perFrame);
 }
 
-// The outputs of the README's main command, into a scratch folder that is
-// removed again: PNG frames alone, then frames, video and contact sheet.
+// A new folder in the temporary directory, removed with everything in it.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::string path = (std::filesystem::temp_directory_path() / "fxbench_XXXXXX").string();
+        if (mkdtemp(path.data()) == nullptr) throw std::runtime_error("cannot make a scratch folder");
+        path_ = path;
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// The outputs of the README's main command, into `dir`: PNG frames alone,
+// then frames, video and contact sheet.
 void MeasureFileOutputs(const fxhost::Timeline& timeline, const fxhost::EffectCatalog& catalog,
-                        double modulePerFrame) {
+                        const std::filesystem::path& dir, double modulePerFrame) {
     const auto width = static_cast<int>(timeline.width), height = static_cast<int>(timeline.height);
-    std::string scratch = (std::filesystem::temp_directory_path() / "fxbench_XXXXXX").string();
-    if (mkdtemp(scratch.data()) == nullptr) throw std::runtime_error("cannot make a scratch folder");
-    const std::filesystem::path dir = scratch;
-    try {
-        {
-            fxhost::GlBackend gl(timeline.width, timeline.height, fxhost::DefaultFontPath());
-            fxhost::PngFramesOutput frames((dir / "frames").string());
-            Report("gl + frames", MeasureOutputs(timeline, catalog, gl, {&frames}, true), modulePerFrame);
-        }
+    {
         fxhost::GlBackend gl(timeline.width, timeline.height, fxhost::DefaultFontPath());
         fxhost::PngFramesOutput frames((dir / "frames").string());
-        fxhost::VideoOutput video((dir / "demo.mp4").string(), width, height, timeline.fps);
-        fxhost::SheetOutput sheet((dir / "sheet.png").string(), 0, timeline.FrameCount() - 1, width, height);
-        Report("gl + frames + video + sheet", MeasureOutputs(timeline, catalog, gl, {&frames, &video, &sheet}, true),
-               modulePerFrame);
-    } catch (...) {
-        std::filesystem::remove_all(dir);
-        throw;
+        Report("gl + frames", MeasureOutputs(timeline, catalog, gl, {&frames}, true), modulePerFrame);
     }
-    std::filesystem::remove_all(dir);
+    fxhost::GlBackend gl(timeline.width, timeline.height, fxhost::DefaultFontPath());
+    fxhost::PngFramesOutput frames((dir / "frames").string());
+    fxhost::VideoOutput video((dir / "demo.mp4").string(), width, height, timeline.fps);
+    fxhost::SheetOutput sheet((dir / "sheet.png").string(), 0, timeline.FrameCount() - 1, width, height);
+    Report("gl + frames + video + sheet", MeasureOutputs(timeline, catalog, gl, {&frames, &video, &sheet}, true),
+           modulePerFrame);
 }
 
-// The demo drawn by OpenGL, without output and with video export.
+// The demo drawn by OpenGL, without output, with video export (to
+// `videoPath`, or into the scratch folder when it is empty) and with the file
+// outputs.
 void MeasureGl(const fxhost::Timeline& timeline, const fxhost::EffectCatalog& catalog,
                const std::string& videoPath, double modulePerFrame) {
+    const ScratchFolder scratch;
     fxhost::GlContext context;
     std::printf("renderer: %s\n", context.Description().c_str());
     {
@@ -107,15 +125,15 @@ void MeasureGl(const fxhost::Timeline& timeline, const fxhost::EffectCatalog& ca
         Report("gl, no output", Measure(timeline, catalog, gl, &finish), modulePerFrame);
     }
     fxhost::GlBackend gl(timeline.width, timeline.height, fxhost::DefaultFontPath());
-    fxhost::VideoPipe video(videoPath, static_cast<int>(timeline.width), static_cast<int>(timeline.height),
-                            timeline.fps);
+    fxhost::VideoPipe video(videoPath.empty() ? (scratch.Path() / "bench.mp4").string() : videoPath,
+                            static_cast<int>(timeline.width), static_cast<int>(timeline.height), timeline.fps);
     fxhost::FrameFunction encode([&](const fxhost::DrawnFrame& frame) { video.Write(*frame.rgba); }, true);
     const auto begin = Clock::now();
     Result withVideo = Measure(timeline, catalog, gl, &encode);
     video.Close();  // the encoder's tail belongs to the export
     withVideo.seconds = std::chrono::duration<double>(Clock::now() - begin).count();
     Report("gl + video export", withVideo, modulePerFrame);
-    MeasureFileOutputs(timeline, catalog, modulePerFrame);
+    MeasureFileOutputs(timeline, catalog, scratch.Path(), modulePerFrame);
 }
 
 // `base` with enough silent Clear instances (no buffer cleared) for `count`
@@ -129,8 +147,8 @@ fxhost::Timeline WithTrackedClears(fxhost::Timeline timeline, int count, bool tr
         if (i % 3 == 0) timeline.instances.push_back({id, "Clear", start, end, 0, {}, 0});
         if (!tracks) continue;
         fxhost::Track track{id, kColours[i % 3], fxhost::TrackKind::Number, {}, 0};
-        track.keys.push_back({start, 0, {}, fxhost::Interpolation::Linear, 0});
-        if (changing) track.keys.push_back({end, 1, {}, fxhost::Interpolation::Linear, 0});
+        track.keys.push_back(fxhost::NumberKey(start, 0, fxhost::Interpolation::Linear));
+        if (changing) track.keys.push_back(fxhost::NumberKey(end, 1, fxhost::Interpolation::Linear));
         timeline.tracks.push_back(std::move(track));
     }
     return timeline;
@@ -140,7 +158,7 @@ fxhost::Timeline WithTrackedClears(fxhost::Timeline timeline, int count, bool tr
 
 int main(int argc, char** argv) {
     std::string timelinePath = "demo/demo.toml";
-    std::string videoPath = "build/bench.mp4";
+    std::string videoPath;  // empty: a scratch file
     bool traceOnly = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--video") == 0 && i + 1 < argc) videoPath = argv[++i];
@@ -167,13 +185,22 @@ int main(int argc, char** argv) {
         const fxhost::Timeline plain = WithTrackedClears(timeline, kTracks, false, false);
         const fxhost::Timeline held = WithTrackedClears(timeline, kTracks, true, false);
         const fxhost::Timeline changing = WithTrackedClears(timeline, kTracks, true, true);
-        std::printf("the demo with %zu more silent Clear instances:\n",
+        std::printf("the demo with %zu more silent Clear instances, fastest of 15 runs:\n",
                     plain.instances.size() - timeline.instances.size());
-        for (int round = 0; round < 3; ++round) {  // interleaved, to see the noise
-            Report("trace, no tracks", Measure(plain, catalog, trace, nullptr), modulePerFrame);
-            Report("trace, 100 held", Measure(held, catalog, trace, nullptr), modulePerFrame);
-            Report("trace, 100 changing", Measure(changing, catalog, trace, nullptr), modulePerFrame);
+        // The fastest of interleaved runs: on a shared machine the slower ones
+        // measure the neighbours.
+        constexpr int kRuns = 15;
+        Result best[3];
+        for (int run = 0; run < kRuns; ++run) {
+            const fxhost::Timeline* variants[3] = {&plain, &held, &changing};
+            for (int i = 0; i < 3; ++i) {
+                const Result result = Measure(*variants[i], catalog, trace, nullptr);
+                if (run == 0 || result.seconds < best[i].seconds) best[i] = result;
+            }
         }
+        Report("trace, no tracks", best[0], modulePerFrame);
+        Report("trace, 100 held", best[1], modulePerFrame);
+        Report("trace, 100 changing", best[2], modulePerFrame);
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "fxbench: %s\n", error.what());

@@ -1,7 +1,8 @@
 // Level-of-detail costs: ProgressiveMesh::Build (the exact greedy collapse
-// sequence) on spheres and grids of about 10k, 100k and 1M faces, one collapse
-// and split pair, and, as the anchor, meshoptimizer's simplifier taking the
-// same meshes down as far as it goes.
+// sequence) on spheres and grids of about 10k, 100k and 1M faces and on domes
+// whose centre has hundreds to thousands of faces, one collapse and split
+// pair, and, as the anchor, meshoptimizer's simplifier taking the same meshes
+// down as far as it goes.
 #include <benchmark/benchmark.h>
 #include <meshoptimizer.h>
 
@@ -17,8 +18,9 @@ namespace fx::bench {
 namespace {
 
 // Sphere argument: segments (about 2 x segments^2 faces); grid argument:
-// columns of a square jittered grid (2 x columns^2 faces).
-enum class Shape { Sphere, Grid };
+// columns of a square jittered grid (2 x columns^2 faces); dome argument:
+// vertices around each of 20 rings (faces around the centre).
+enum class Shape { Sphere, Grid, Dome };
 
 const Geometry& Source(Shape shape, std::uint32_t size) {
     static std::map<std::pair<Shape, std::uint32_t>, Geometry> cache;
@@ -29,8 +31,10 @@ const Geometry& Source(Shape shape, std::uint32_t size) {
             sphere.SetRadius(50);
             sphere.SetSegments(size);
             it->second = sphere.GetGeometry();
-        } else {
+        } else if (shape == Shape::Grid) {
             it->second = test::ToGeometry(test::GridMesh(size, size, 0.2f, 1));
+        } else {
+            it->second = test::ToGeometry(test::DomeMesh(size, 20, 0.01f, 1));
         }
     }
     return it->second;
@@ -80,6 +84,8 @@ BENCHMARK_CAPTURE(BuildProgressive, sphere, Shape::Sphere)->Arg(100)->Arg(316)->
 BENCHMARK_CAPTURE(SimplifyMeshopt, sphere, Shape::Sphere)->Arg(100)->Arg(316)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BuildProgressive, grid, Shape::Grid)->Arg(71)->Arg(224)->Arg(707)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SimplifyMeshopt, grid, Shape::Grid)->Arg(71)->Arg(224)->Arg(707)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BuildProgressive, dome, Shape::Dome)->Arg(250)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SimplifyMeshopt, dome, Shape::Dome)->Arg(250)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(StepPair, sphere, Shape::Sphere)->Arg(25)->Arg(1000);
 
 }  // namespace

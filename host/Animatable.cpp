@@ -26,10 +26,14 @@ std::string WhyNotAnimatable(const std::string& effect, const std::string& key) 
         return key + " cannot be animated: the run's order and intervals are fixed at start";
     if (IsObjectParameter(key) || key == "Camera" || key == "SystemHandler")
         return key + " is an object parameter and cannot be animated";
-    for (const auto& entry : kInitOnly)
-        if (entry.effect == effect && entry.key == key)
-            return effect + " reads " + key + " only at Init: it cannot be animated";
+    if (ReadOnlyAtInit(effect, key)) return effect + " reads " + key + " only at Init: it cannot be animated";
     return {};
+}
+
+bool ReadOnlyAtInit(const std::string& effect, const std::string& key) {
+    for (const auto& entry : kInitOnly)
+        if (entry.effect == effect && entry.key == key) return true;
+    return false;
 }
 
 }  // namespace fxhost

@@ -11,4 +11,8 @@ namespace fxhost {
 // (descriptor name), as a phrase for a refusal; empty when it may.
 std::string WhyNotAnimatable(const std::string& effect, const std::string& key);
 
+// Whether the effect reads `key` only at Init: a new value shows after the
+// next Init (a restart of the run).
+bool ReadOnlyAtInit(const std::string& effect, const std::string& key);
+
 }  // namespace fxhost

@@ -18,6 +18,7 @@ void Backend::Message(const char* format, ...) {
     va_start(arguments, format);
     const std::string text = VPrintf(format, arguments);
     va_end(arguments);
+    ++messageCount_;
     OnMessage(Cp1252ToUtf8(text));
 }
 

@@ -38,6 +38,9 @@ public:
     void SetSender(const std::string& id, float time);
     // Messages seen so far; repeats are counted, not printed.
     MessageLog& Messages() { return messages_; }
+    // Messages the effects sent so far, repeats included, whatever the
+    // back-end does with them.
+    int MessageCount() const { return messageCount_; }
 
     // Slot 0: formats, converts from Windows-1252 and hands the text to OnMessage.
     void Message(const char* format, ...) final;
@@ -61,6 +64,7 @@ private:
     std::string sender_;
     float senderTime_ = 0;
     MessageLog messages_;
+    int messageCount_ = 0;
     std::string drawnText_;  // DrawText's text, its capacity kept from call to call
 };
 

@@ -3,22 +3,26 @@
 #include <algorithm>
 #include <cmath>
 
+#include "FontAtlas.h"
 #include "PngFile.h"
+#include "Text.h"
 
 namespace fxhost {
 
-ContactSheet::ContactSheet(int first, int last, int width, int height, int columns, int rows)
-    : width_(width), height_(height), columns_(columns) {
-    const int cells = std::max(1, std::min(columns * rows, last - first + 1));
+ContactSheet::ContactSheet(int first, int last, int width, int height, SheetLayout layout, const FontAtlas* font)
+    : width_(width), height_(height), columns_(std::max(1, layout.columns)), font_(font) {
+    const int columns = columns_;
+    const int cells = std::max(1, std::min(layout.frames, last - first + 1));
     for (int i = 0; i < cells; ++i)
         frames_.push_back(cells == 1 ? first
                                      : first + static_cast<int>(std::lround(
                                                    static_cast<double>(i) * (last - first) / (cells - 1))));
     const int usedRows = (cells + columns - 1) / columns;
-    thumbWidth_ = std::min(kThumbWidth, width);
+    thumbWidth_ = layout.tileWidth > 0 ? layout.tileWidth : std::min(kDefaultTileWidth, width);
     thumbHeight_ = std::max(1, static_cast<int>(std::lround(static_cast<double>(height) * thumbWidth_ / width)));
+    labelHeight_ = font_ != nullptr ? font_->LineHeight() + 2 : 0;
     sheetWidth_ = kGap + std::min(cells, columns) * (thumbWidth_ + kGap);
-    sheetHeight_ = kGap + usedRows * (thumbHeight_ + kGap);
+    sheetHeight_ = kGap + usedRows * (thumbHeight_ + labelHeight_ + kGap);
     pixels_.assign(static_cast<std::size_t>(sheetWidth_) * sheetHeight_ * 4, 0);
     for (std::size_t i = 0; i < pixels_.size(); i += 4) {
         pixels_[i] = pixels_[i + 1] = pixels_[i + 2] = 40;  // dark grey frame around the cells
@@ -30,11 +34,15 @@ bool ContactSheet::Wants(int index) const {
     return std::find(frames_.begin(), frames_.end(), index) != frames_.end();
 }
 
-void ContactSheet::Add(int index, const std::vector<std::uint8_t>& rgba) {
+void ContactSheet::Add(int index, float time, const std::vector<std::uint8_t>& rgba) {
     for (std::size_t cell = 0; cell < frames_.size(); ++cell) {
         if (frames_[cell] != index) continue;
         const int cellX = kGap + static_cast<int>(cell) % columns_ * (thumbWidth_ + kGap);
-        const int cellY = kGap + static_cast<int>(cell) / columns_ * (thumbHeight_ + kGap);
+        const int cellY = kGap + static_cast<int>(cell) / columns_ * (thumbHeight_ + labelHeight_ + kGap);
+        if (font_ != nullptr)
+            font_->Paint(Printf("frame %d   %.2f s", index, static_cast<double>(time)), static_cast<float>(cellX + 2),
+                         static_cast<float>(cellY + thumbHeight_ + 1), {220, 220, 220}, pixels_, sheetWidth_,
+                         sheetHeight_);
         // Box filter: each thumbnail pixel averages the source pixels it covers.
         for (int y = 0; y < thumbHeight_; ++y) {
             const int y0 = y * height_ / thumbHeight_;

@@ -1,5 +1,6 @@
 // A contact sheet: evenly spaced frames of a run, shrunk and laid out in a grid
-// on one picture, in time order left to right, top to bottom.
+// on one picture, in time order left to right, top to bottom, each labelled
+// with its frame number and time.
 #pragma once
 
 #include <cstdint>
@@ -8,29 +9,45 @@
 
 namespace fxhost {
 
+class FontAtlas;
+
+struct SheetLayout {
+    int columns = 4;
+    int tileWidth = 0;  // pixels; 0: 320, or the picture's width when narrower
+    int frames = 12;    // at most; fewer when the run is shorter
+};
+
 class ContactSheet {
 public:
     // Frames first..last (inclusive) of a run, pictures of width x height.
-    ContactSheet(int first, int last, int width, int height, int columns = 4, int rows = 3);
+    // `font` (may be null: no labels) must outlive the sheet.
+    ContactSheet(int first, int last, int width, int height, SheetLayout layout = {},
+                 const FontAtlas* font = nullptr);
 
     // Whether frame `index` goes on the sheet.
     bool Wants(int index) const;
-    // Shrinks the picture (RGBA, top row first) into its cell.
-    void Add(int index, const std::vector<std::uint8_t>& rgba);
+    // Shrinks the picture (RGBA, top row first) of frame `index`, at `time`
+    // seconds, into its cell and labels it.
+    void Add(int index, float time, const std::vector<std::uint8_t>& rgba);
     // Throws std::runtime_error when the file cannot be written.
     void Write(const std::string& path) const;
 
     int SheetWidth() const { return sheetWidth_; }
     int SheetHeight() const { return sheetHeight_; }
+    int TileWidth() const { return thumbWidth_; }
+    int LabelHeight() const { return labelHeight_; }
+    const std::vector<std::uint8_t>& Pixels() const { return pixels_; }
 
 private:
-    static constexpr int kGap = 4;           // pixels between and around cells
-    static constexpr int kThumbWidth = 160;  // pixels
+    static constexpr int kGap = 4;                 // pixels between and around cells
+    static constexpr int kDefaultTileWidth = 320;  // pixels
 
     std::vector<int> frames_;  // frame of each cell
     int width_, height_, columns_;
     int thumbWidth_, thumbHeight_;
+    int labelHeight_;  // pixels under each thumbnail; 0 without a font
     int sheetWidth_, sheetHeight_;
+    const FontAtlas* font_;
     std::vector<std::uint8_t> pixels_;  // RGBA
 };
 

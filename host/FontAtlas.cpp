@@ -25,7 +25,7 @@ struct FreeTypeDeleter {
 
 std::string DefaultFontPath() { return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"; }
 
-FontAtlas::FontAtlas(const std::string& fontPath, int pixelHeight) {
+FontAtlas::FontAtlas(const std::string& fontPath, int pixelHeight, bool texture) {
     FT_Library rawLibrary = nullptr;
     if (FT_Init_FreeType(&rawLibrary) != 0) throw std::runtime_error("FreeType does not start");
     std::unique_ptr<FT_LibraryRec_, FreeTypeDeleter> library(rawLibrary);
@@ -73,7 +73,8 @@ FontAtlas::FontAtlas(const std::string& fontPath, int pixelHeight) {
     }
     atlasWidth_ = kAtlasWidth;
     atlasHeight_ = penY + rowHeight + kPadding;
-    std::vector<unsigned char> atlas(static_cast<std::size_t>(atlasWidth_ * atlasHeight_), 0);
+    std::vector<unsigned char>& atlas = coverage_;
+    atlas.assign(static_cast<std::size_t>(atlasWidth_ * atlasHeight_), 0);
     for (int byte = 0; byte < 256; ++byte) {
         const Glyph& glyph = glyphs_[static_cast<std::size_t>(byte)];
         if (!glyph.present) continue;
@@ -83,6 +84,7 @@ FontAtlas::FontAtlas(const std::string& fontPath, int pixelHeight) {
                         atlas.begin() + (glyph.atlasY + row) * atlasWidth_ + glyph.atlasX);
     }
 
+    if (!texture) return;
     glGenTextures(1, &texture_);
     glBindTexture(GL_TEXTURE_2D, texture_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -96,7 +98,9 @@ FontAtlas::FontAtlas(const std::string& fontPath, int pixelHeight) {
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-FontAtlas::~FontAtlas() { glDeleteTextures(1, &texture_); }
+FontAtlas::~FontAtlas() {
+    if (texture_ != 0) glDeleteTextures(1, &texture_);
+}
 
 const FontAtlas::Glyph& FontAtlas::GlyphOf(unsigned char byte) const {
     const Glyph& glyph = glyphs_[byte];
@@ -130,6 +134,28 @@ float FontAtlas::Advance(const std::string& text) const {
     float width = 0;
     for (const char c : text) width += GlyphOf(static_cast<unsigned char>(c)).advance;
     return width;
+}
+
+void FontAtlas::Paint(const std::string& text, float x, float y, const std::array<std::uint8_t, 3>& colour,
+                      std::vector<std::uint8_t>& rgba, int width, int height) const {
+    std::vector<GlyphQuad> quads;
+    Layout(text, x, y, quads);
+    for (const GlyphQuad& quad : quads) {
+        // Layout's quads map texels to pixels 1:1 from whole-pixel corners.
+        const int left = static_cast<int>(quad.x0), top = static_cast<int>(quad.y0);
+        const int atlasX = static_cast<int>(std::lround(quad.u0 * static_cast<float>(atlasWidth_)));
+        const int atlasY = static_cast<int>(std::lround(quad.v0 * static_cast<float>(atlasHeight_)));
+        const int w = static_cast<int>(quad.x1 - quad.x0), h = static_cast<int>(quad.y1 - quad.y0);
+        for (int row = 0; row < h; ++row)
+            for (int column = 0; column < w; ++column) {
+                const int px = left + column, py = top + row;
+                if (px < 0 || py < 0 || px >= width || py >= height) continue;
+                const unsigned a = coverage_[static_cast<std::size_t>((atlasY + row) * atlasWidth_ + atlasX + column)];
+                std::uint8_t* out = &rgba[(static_cast<std::size_t>(py) * width + px) * 4];
+                for (int c = 0; c < 3; ++c)
+                    out[c] = static_cast<std::uint8_t>((out[c] * (255 - a) + colour[static_cast<std::size_t>(c)] * a + 127) / 255);
+            }
+    }
 }
 
 }  // namespace fxhost

@@ -22,7 +22,9 @@ struct GlyphQuad {
 class FontAtlas {
 public:
     // Throws std::runtime_error naming the file when the face cannot be read.
-    FontAtlas(const std::string& fontPath, int pixelHeight);
+    // With `texture` false no GL context is needed (Texture() is then 0): the
+    // atlas serves Paint only.
+    FontAtlas(const std::string& fontPath, int pixelHeight, bool texture = true);
     ~FontAtlas();
     FontAtlas(const FontAtlas&) = delete;
     FontAtlas& operator=(const FontAtlas&) = delete;
@@ -33,6 +35,11 @@ public:
     void Layout(const std::string& text, float x, float y, std::vector<GlyphQuad>& quads) const;
     // Width in pixels of `text` as Layout places it.
     float Advance(const std::string& text) const;
+    // Draws `text` as Layout places it into an RGBA picture (width x height,
+    // top row first) in `colour` (R, G, B), blended by the glyphs' coverage;
+    // what falls outside the picture is left out.
+    void Paint(const std::string& text, float x, float y, const std::array<std::uint8_t, 3>& colour,
+               std::vector<std::uint8_t>& rgba, int width, int height) const;
 
     GLuint Texture() const { return texture_; }
     int LineHeight() const { return lineHeight_; }
@@ -51,6 +58,7 @@ private:
     int ascender_ = 0;
     int lineHeight_ = 0;
     int atlasWidth_ = 0, atlasHeight_ = 0;
+    std::vector<unsigned char> coverage_;  // the atlas, atlasWidth_ x atlasHeight_, top row first
     GLuint texture_ = 0;
 };
 

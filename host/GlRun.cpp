@@ -5,16 +5,26 @@
 
 #include "GlBackend.h"
 #include "GlContext.h"
+#include "OutputPlace.h"
 #include "PictureOutputs.h"
 #include "Player.h"
 #include "ProgressBar.h"
+#include "RunStatus.h"
 
 namespace fxhost {
 
 int RunGl(const Timeline& timeline, const EffectCatalog& catalog, const PlayOptions& options) {
     const int width = static_cast<int>(timeline.width), height = static_cast<int>(timeline.height);
+    // Where the files go is checked before anything is drawn.
+    if (!options.framesDir.empty()) {
+        CheckWritableFolder(options.framesDir, "--frames");
+        ClearStaleFrames(options.framesDir, options.first, options.end, options.force);
+    }
+    if (!options.framePath.empty()) CheckWritableFile(options.framePath, "-o");
+    if (!options.videoPath.empty()) CheckWritableFile(options.videoPath, "--video");
+    if (!options.sheetPath.empty()) CheckWritableFile(options.sheetPath, "--sheet");
     std::vector<std::unique_ptr<FrameOutput>> outputs;
-    outputs.push_back(std::make_unique<ProgressBar>(options.end - options.first, options.progress));
+    outputs.push_back(std::make_unique<ProgressBar>(options.end, options.progress));
     if (!options.framesDir.empty()) outputs.push_back(std::make_unique<PngFramesOutput>(options.framesDir));
     if (!options.framePath.empty()) outputs.push_back(std::make_unique<PngFileOutput>(options.framePath));
     if (!options.videoPath.empty()) {
@@ -25,8 +35,9 @@ int RunGl(const Timeline& timeline, const EffectCatalog& catalog, const PlayOpti
                                                         timeline.music.empty() ? nullptr : &music));
     }
     if (!options.sheetPath.empty())
-        outputs.push_back(std::make_unique<SheetOutput>(options.sheetPath, options.first,
-                                                        options.end - 1, width, height));
+        outputs.push_back(std::make_unique<SheetOutput>(
+            options.sheetPath, options.first, options.end - 1, width, height,
+            SheetLayout{options.sheetColumns, options.sheetTileWidth}, options.fontPath));
 
     GlContext context;
     GlBackend backend(timeline.width, timeline.height, options.fontPath);
@@ -34,7 +45,7 @@ int RunGl(const Timeline& timeline, const EffectCatalog& catalog, const PlayOpti
     for (const auto& output : outputs) player.AddOutput(*output);
     player.Play(options.first, options.end);
     backend.Messages().Flush();
-    return backend.GlErrors() == 0 ? 0 : 3;
+    return RunStatus(player.Run(), backend.MessageCount(), backend.GlErrors(), options.strict);
 }
 
 }  // namespace fxhost

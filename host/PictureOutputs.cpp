@@ -1,5 +1,7 @@
 #include "PictureOutputs.h"
 
+
+#include <algorithm>
 #include <filesystem>
 
 #include "PngFile.h"
@@ -32,11 +34,25 @@ void VideoOutput::Frame(const DrawnFrame& frame) { pipe_.Write(*frame.rgba); }
 
 void VideoOutput::Finish() { pipe_.Close(); }
 
-SheetOutput::SheetOutput(std::string path, int first, int last, int width, int height)
-    : path_(std::move(path)), sheet_(first, last, width, height) {}
+namespace {
+
+// Labels about a fifteenth of a tile's width high, for a 320-pixel tile 14 pixels.
+std::unique_ptr<FontAtlas> LabelFont(const std::string& fontPath, int width, const SheetLayout& layout) {
+    if (fontPath.empty()) return nullptr;
+    const int tile = layout.tileWidth > 0 ? layout.tileWidth : std::min(320, width);
+    return std::make_unique<FontAtlas>(fontPath, std::clamp(tile / 23, 9, 32), false);
+}
+
+}  // namespace
+
+SheetOutput::SheetOutput(std::string path, int first, int last, int width, int height, SheetLayout layout,
+                         const std::string& fontPath)
+    : path_(std::move(path)),
+      font_(LabelFont(fontPath, width, layout)),
+      sheet_(first, last, width, height, layout, font_.get()) {}
 
 void SheetOutput::Frame(const DrawnFrame& frame) {
-    if (sheet_.Wants(frame.index)) sheet_.Add(frame.index, *frame.rgba);
+    if (sheet_.Wants(frame.index)) sheet_.Add(frame.index, frame.time, *frame.rgba);
 }
 
 void SheetOutput::Finish() { sheet_.Write(path_); }

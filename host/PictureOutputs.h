@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ContactSheet.h"
+#include "FontAtlas.h"
 #include "FrameOutput.h"
 #include "PngWriterQueue.h"
 #include "VideoPipe.h"
@@ -53,13 +54,17 @@ private:
 // A contact sheet of frames first..last (inclusive), written at Finish.
 class SheetOutput : public FrameOutput {
 public:
-    SheetOutput(std::string path, int first, int last, int width, int height);
+    // Labels in the TrueType face at `fontPath`; none when it is empty.
+    // Throws std::runtime_error when the face cannot be read.
+    SheetOutput(std::string path, int first, int last, int width, int height, SheetLayout layout = {},
+                const std::string& fontPath = "");
     bool WantsPicture(int index) const override { return sheet_.Wants(index); }
     void Frame(const DrawnFrame& frame) override;
     void Finish() override;
 
 private:
     std::string path_;
+    std::unique_ptr<FontAtlas> font_;
     ContactSheet sheet_;
 };
 

@@ -53,10 +53,13 @@ void ProgressBar::Update(int done) {
 }
 
 void ProgressBar::Finish() {
+    if (started_) Update(done_ + 1);
+    started_ = false;
     if (!enabled_) return;
     const double seconds = std::chrono::duration<double>(Clock::now() - start_).count();
-    std::fprintf(out_, "%s%d frames in %.2f s, %.1f fps\n", terminal_ ? "\n" : "", done_, seconds,
-                 seconds > 0 ? done_ / seconds : 0.0);
+    std::fprintf(out_, "%s%d frames drawn", terminal_ ? "\n" : "", done_);
+    if (written_ != done_) std::fprintf(out_, " (%d written)", written_);
+    std::fprintf(out_, " in %.2f s, %.1f fps\n", seconds, seconds > 0 ? done_ / seconds : 0.0);
 }
 
 }  // namespace fxhost

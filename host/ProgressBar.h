@@ -11,17 +11,27 @@ namespace fxhost {
 
 class ProgressBar : public FrameOutput {
 public:
-    // `total` frames; `enabled` false prints nothing at all.
+    // `total` frames to draw (written or not); `enabled` false prints nothing at all.
     ProgressBar(int total, bool enabled, std::FILE* out = stderr);
 
     // `done` frames finished so far.
     void Update(int done);
-    // The closing line: frames, seconds, frames per second.
+    // The closing line: frames drawn (and written), seconds, frames per second.
     void Finish() override;
 
-    // As an output: one frame more done per shown frame.
+    // As an output: every frame drawn counts, shown or not (a --frame run
+    // draws all the frames before its one). A frame that is not shown is
+    // done when the next one begins.
     bool WantsPicture(int) const override { return false; }
-    void Frame(const DrawnFrame&) override { Update(done_ + 1); }
+    void BeforeFrame(int, bool) override {
+        if (started_) Update(done_ + 1);
+        started_ = true;
+    }
+    void Frame(const DrawnFrame&) override {
+        ++written_;
+        started_ = false;
+        Update(done_ + 1);
+    }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -33,6 +43,8 @@ private:
     Clock::time_point lastDraw_;
     int lastTenth_ = -1;
     int done_ = 0;
+    int written_ = 0;
+    bool started_ = false;  // a frame is being drawn and not yet counted
 };
 
 }  // namespace fxhost

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -10,6 +11,28 @@
 #include "plugin/Engine.h"
 
 namespace fxhost {
+namespace {
+
+// The whole text, blanks around it aside, is a number as "%f" reads one.
+bool IsNumberText(const std::string& text) {
+    const char* first = text.c_str();
+    char* end = nullptr;
+    std::strtod(first, &end);
+    if (end == first) return false;
+    while (*end == ' ' || *end == '\t') ++end;
+    return *end == '\0';
+}
+
+// What the module reads as a boolean: "true", "false" or a "%d" number.
+bool IsBooleanText(const std::string& text) {
+    if (text == "true" || text == "false") return true;
+    const char* first = text.c_str();
+    char* end = nullptr;
+    std::strtol(first, &end, 10);
+    return end != first;
+}
+
+}  // namespace
 
 // The interval and priority start as the timeline says and follow live edits.
 struct Runner::Instance {
@@ -46,8 +69,27 @@ void Runner::Call(const Instance& instance, const std::string& operation) {
 }
 
 void Runner::SendText(const Instance& instance, const std::string& key, const std::string& text) {
-    if (backend_.TracesOperations()) Call(instance, "SetParameter(" + key + ", \"" + text + "\")");
+    if (backend_.TracesOperations()) Call(instance, "SetParameter(" + key + ", " + TraceQuoted(text) + ")");
     instance.effect->SetParameter(Utf8ToCp1252(key).c_str(), {Utf8ToCp1252(text), nullptr});
+}
+
+// Numbers and booleans reach an effect as text that it scans itself: a text
+// that does not scan leaves the old value without a word. A key reads back as
+// a number or as true / false; the text given must then be one too. (The
+// read-back is the host's own check and is not traced.)
+void Runner::CheckSetting(const Instance& instance, const ParameterSetting& setting) {
+    fx::ParameterValue value;
+    instance.effect->GetParameter(Utf8ToCp1252(setting.key).c_str(), &value);
+    const std::string& back = value.text;
+    const bool boolean = back == "true" || back == "false";
+    if (!boolean && !IsNumberText(back)) return;  // text, or not answered
+    if (boolean ? IsBooleanText(setting.text) : IsNumberText(setting.text)) return;
+    const std::string where = setting.fromCommandLine ? "--set"
+                              : timeline_.source + ":" + std::to_string(setting.line);
+    std::fprintf(stderr, "fxplay: %s: warning: %s.%s = \"%s\" is %s; it reads back as %s\n", where.c_str(),
+                 instance.entry->id.c_str(), setting.key.c_str(), setting.text.c_str(),
+                 boolean ? "neither true, false nor a number" : "not a number", Cp1252ToUtf8(back).c_str());
+    ++warnings_;
 }
 
 void Runner::Animate(Instance& instance, float time) {
@@ -117,6 +159,7 @@ void Runner::Start() {
         for (const auto& parameter : entry.parameters) {
             if (!parameter.object) {
                 SendText(instance, parameter.key, parameter.text);
+                CheckSetting(instance, parameter);
                 continue;
             }
             for (const auto& id : parameter.references) {

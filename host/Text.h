@@ -35,5 +35,8 @@ std::string Cp1252ToUtf8(const std::string& text);
 std::string Utf8ToCp1252(const std::string& text);
 // Appends the UTF-8 form of `codePoint`.
 void AppendUtf8(std::string& out, char32_t codePoint);
+// `text` between double quotes for one line of a trace: a backslash, a quote
+// and the control characters are escaped (\\, \", \n, \r, \t, \xNN).
+std::string TraceQuoted(const std::string& text);
 
 }  // namespace fxhost

@@ -247,7 +247,8 @@ TrackKey ReadTrackKey(const Refusal& refuse, const toml::node& element, const Ti
         key.time = FloatNumber(refuse, *time, "time");
     } else {
         if (!(timeline.bpm > 0)) refuse.At(*beat, "beat needs bpm in [timeline]");
-        key.time = Number(refuse, *beat, "beat") * 60 / timeline.bpm;
+        key.beat = Number(refuse, *beat, "beat");
+        key.time = *key.beat * 60 / timeline.bpm;
         if (std::fabs(key.time) > FLT_MAX) refuse.At(*beat, "beat lies beyond the 32-bit float range");
     }
     // On the host's time line, as the effects see it: a key exactly at a
@@ -455,7 +456,7 @@ void ApplyOverride(Timeline& timeline, const std::string& assignment, const Effe
             number;
         return;
     }
-    ParameterSetting setting{key, value, {}, IsObjectParameter(key), 0};
+    ParameterSetting setting{key, value, {}, IsObjectParameter(key), 0, true};
     if (setting.object) {
         setting.text.clear();
         std::stringstream list(value);

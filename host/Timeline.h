@@ -27,6 +27,7 @@ struct ParameterSetting {
     std::vector<std::string> references;  // object keys: ids of other instances, in order
     bool object = false;
     int line = 0;
+    bool fromCommandLine = false;  // set by --set (ApplyOverride)
 };
 
 struct InstanceSpec {

@@ -48,7 +48,7 @@ void TraceBackend::OnMessage(const std::string& text) { Line("  Message(" + text
 
 void TraceBackend::OnDrawText(int x, int y, std::uint32_t color, const std::string& text) {
     if (out_ != nullptr)
-        Line(Printf("  DrawText(%d, %d, 0x%06X, \"%s\")", x, y, color, Cp1252ToUtf8(text).c_str()));
+        Line(Printf("  DrawText(%d, %d, 0x%06X, %s)", x, y, color, TraceQuoted(Cp1252ToUtf8(text)).c_str()));
 }
 
 void TraceBackend::QueryDisplay(fx::DisplayInfo* info, int reserved) {
@@ -88,7 +88,7 @@ fx::TextureHandle TraceBackend::LoadTexture(const char* fileName, int width, int
     const fx::TextureHandle handle = ok ? nextTexture_++ : 0;
     if (out_ == nullptr) return handle;
     std::string name = "null";
-    if (fileName != nullptr) name = Printf("\"%s\"", Cp1252ToUtf8(fileName).c_str());
+    if (fileName != nullptr) name = TraceQuoted(Cp1252ToUtf8(fileName));
     Line(Printf("  LoadTexture(%s, %d, %d, %d) -> %u", name.c_str(), width, height, flags, handle));
     return handle;
 }

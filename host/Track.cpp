@@ -1,6 +1,7 @@
 #include "Track.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -60,6 +61,31 @@ std::string_view Track::Text(const TrackSample& sample, char (&buffer)[kTrackTex
     std::memcpy(&number, &sample.bits, sizeof number);
     const int length = std::snprintf(buffer, kTrackTextSize, "%f", static_cast<double>(number));
     return {buffer, static_cast<std::size_t>(std::clamp(length, 0, int(kTrackTextSize) - 1))};
+}
+
+void Track::SetKey(const TrackKey& added) {
+    const auto at = std::lower_bound(keys.begin(), keys.end(), added.time,
+                                     [](const TrackKey& k, double t) { return k.time < t; });
+    if (at == keys.end() || at->time != added.time) {
+        keys.insert(at, added);
+        return;
+    }
+    const Interpolation kept = at->interpolation;
+    const std::optional<double> beat = at->beat;
+    *at = added;
+    at->interpolation = kept;
+    at->beat = beat;
+}
+
+bool Track::RemoveKeyNear(double time, double within) {
+    auto nearest = keys.end();
+    for (auto k = keys.begin(); k != keys.end(); ++k)
+        if (std::fabs(k->time - time) <= within &&
+            (nearest == keys.end() || std::fabs(k->time - time) < std::fabs(nearest->time - time)))
+            nearest = k;
+    if (nearest == keys.end()) return false;
+    keys.erase(nearest);
+    return true;
 }
 
 }  // namespace fxhost

@@ -40,7 +40,17 @@ struct TrackKey {
     std::string text;    // Text: UTF-8
     Interpolation interpolation = Interpolation::Step;  // towards the next key
     int line = 0;
+    std::optional<double> beat;  // the time as the file gave it in beats, if it did
 };
+
+// A key of a number track.
+inline TrackKey NumberKey(double time, double number, Interpolation interpolation) {
+    TrackKey key;
+    key.time = time;
+    key.number = number;
+    key.interpolation = interpolation;
+    return key;
+}
 
 // Room for the text of a number or boolean: "%f" of the largest 32-bit float
 // takes 46 characters.
@@ -77,6 +87,13 @@ struct Track {
     std::string_view TextAt(double time, char (&buffer)[kTrackTextSize]) const {
         return Text(SampleAt(time), buffer);
     }
+
+    // Puts `added` in time order; a key at the same time takes its value and
+    // keeps its interpolation.
+    void SetKey(const TrackKey& added);
+    // Removes the key within `within` seconds of `time` (the nearest one).
+    // Returns false when there is none.
+    bool RemoveKeyNear(double time, double within);
 };
 
 }  // namespace fxhost

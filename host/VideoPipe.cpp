@@ -95,8 +95,7 @@ void VideoPipe::Write(const std::vector<std::uint8_t>& rgba) {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return queue_.size() < kQueuedFrames || failed_; });
     if (failed_)
-        throw std::runtime_error("ffmpeg stopped reading frames for " + path_ +
-                                 " (is Debian's ffmpeg installed?)");
+        throw std::runtime_error("ffmpeg stopped reading frames for " + path_ + " (see its message above)");
     std::vector<std::uint8_t> frame;
     if (!spare_.empty()) {
         frame = std::move(spare_.back());

@@ -3,12 +3,17 @@
 // PNG frames, a video and a contact sheet) or on the trace back-end.
 #include <CLI/CLI.hpp>
 
+#include <cctype>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
+#include <optional>
 
+#include "CommandLine.h"
 #include "ModuleLoader.h"
 #include "PlayOptions.h"
 #include "Player.h"
+#include "RunStatus.h"
 #include "Timeline.h"
 #include "TraceBackend.h"
 #if FX_HOST_GL
@@ -19,7 +24,7 @@
 namespace {
 
 constexpr int kExitError = 1;
-constexpr int kExitUsage = 2;
+constexpr int kExitUsage = fxhost::kBadCommandLine;
 
 #if FX_HOST_GL
 constexpr const char* kDefaultBackend = "gl";
@@ -49,7 +54,10 @@ void ParseRange(const std::string& text, int frameCount, int& first, int& end) {
     };
     first = number(text.substr(0, colon), 0);
     end = number(text.substr(colon + 1), frameCount);
-    if (first < 0 || end > frameCount || first >= end)
+    if (end <= first)
+        throw Usage("--range " + text + ": the end (" + std::to_string(end) + ") must be after the start (" +
+                    std::to_string(first) + ")");
+    if (first < 0 || end > frameCount)
         throw Usage("--range " + text + ": the timeline has frames 0 to " + std::to_string(frameCount - 1));
 }
 
@@ -83,7 +91,16 @@ int RunTrace(const fxhost::Timeline& timeline, const fxhost::EffectCatalog& cata
     fxhost::Player player(timeline, catalog, backend);
     player.AddOutput(output);
     player.Play(options.first, options.end);
-    return 0;
+    backend.Messages().Flush();
+    return fxhost::RunStatus(player.Run(), backend.MessageCount(), 0, options.strict);
+}
+
+// Picture files are PNG only: another extension would get PNG bytes anyway.
+void RequirePng(const std::string& path, const char* option) {
+    const std::string extension = std::filesystem::path(path).extension().string();
+    std::string lower;
+    for (char c : extension) lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    if (lower != ".png") throw Usage(std::string(option) + " " + path + ": only PNG is written; name a .png file");
 }
 
 }  // namespace
@@ -96,7 +113,7 @@ int main(int argc, char** argv) {
     std::string backendName = kDefaultBackend;
     std::string range, size;
     double fps = 0;
-    int frame = -1;
+    int frame = 0;
     std::vector<std::string> overrides;
     fxhost::PlayOptions options;
     options.framePath = "frame.png";
@@ -112,18 +129,40 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     app.add_option("--frames", options.framesDir, "Write every frame as DIR/frame_NNNNN.png");
     app.add_option("--video", options.videoPath, "Write an H.264 video (needs ffmpeg)");
-    app.add_option("--sheet", options.sheetPath, "Write a contact sheet of 12 evenly spaced frames");
-    app.add_option("--frame", frame, "Draw up to frame N and write only that one (see --output)");
-    app.add_option("-o,--output", options.framePath, "PNG file of --frame")->capture_default_str();
-    app.add_option("--range", range, "Frames A to B - 1 only (A:B; earlier frames are drawn, not written)");
+    app.add_option("--sheet", options.sheetPath,
+                   "Write a contact sheet of 12 evenly spaced frames, labelled with frame and time");
+    app.add_option("--sheet-columns", options.sheetColumns, "Cells a row of the contact sheet")
+        ->check(CLI::Range(1, 12))
+        ->capture_default_str();
+    app.add_option("--sheet-tile", options.sheetTileWidth,
+                   "Width of a contact sheet cell in pixels (default 320, or the frame's width when narrower)")
+        ->check(CLI::Range(16, 8192));
+    CLI::Option* frameOption =
+        app.add_option("--frame", frame, "Draw up to frame N and write only that one (see --output)");
+    CLI::Option* outputOption =
+        app.add_option("-o,--output", options.framePath, "PNG file of --frame")->capture_default_str();
+    CLI::Option* rangeOption =
+        app.add_option("--range", range, "Frames A to B - 1 only (A:B; earlier frames are drawn, not written)");
     app.add_option("--size", size, "Display size WIDTHxHEIGHT, instead of the timeline's");
     app.add_option("--fps", fps, "Frames per second, instead of the timeline's")->check(CLI::Range(0.001, 1000.0));
     app.add_option("--set", overrides, "Set a parameter: ID.KEY=VALUE (repeatable)");
     app.add_option("--font", options.fontPath, "TrueType font for text")->capture_default_str();
     app.add_flag("-q,--quiet", quiet, "No progress display");
-    CLI11_PARSE(app, argc, argv);
+    app.add_flag("--force", options.force, "Let --frames remove frame files of an earlier run from DIR");
+    app.add_flag("--strict", options.strict,
+                 "Fail (exit 4) when a setting did not take or an effect sent a message");
+    if (const std::optional<int> status = fxhost::ParseCommandLine(app, argc, argv)) return *status;
 
     try {
+        if (frameOption->count() > 0 && rangeOption->count() > 0)
+            throw Usage("--frame and --range: give one (--frame N is --range N:N+1 written to -o)");
+        if (outputOption->count() > 0 && frameOption->count() == 0)
+            throw Usage("-o names the file of --frame; give --frame N");
+        if (!options.sheetPath.empty()) RequirePng(options.sheetPath, "--sheet");
+        if (frameOption->count() > 0) RequirePng(options.framePath, "-o");
+        if (backendName == "trace" && (!options.framesDir.empty() || !options.videoPath.empty() ||
+                                       !options.sheetPath.empty() || outputOption->count() > 0))
+            throw Usage("--backend trace draws no pictures: --frames, --video, --sheet and -o need --backend gl");
         fxhost::ModuleLoader module(modulePath);
         if (list) {
             const std::string text = json ? fxhost::CatalogJson(module.Catalog())
@@ -141,8 +180,8 @@ int main(int argc, char** argv) {
         options.first = 0;
         options.end = frameCount;
         if (!range.empty()) ParseRange(range, frameCount, options.first, options.end);
-        if (frame >= 0) {
-            if (frame >= frameCount)
+        if (frameOption->count() > 0) {
+            if (frame < 0 || frame >= frameCount)
                 throw Usage("--frame " + std::to_string(frame) + ": the timeline has frames 0 to " +
                             std::to_string(frameCount - 1));
             options.first = frame;

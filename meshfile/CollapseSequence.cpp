@@ -1,5 +1,7 @@
 #include "CollapseSequence.h"
 
+#include "PlaneFan.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -11,18 +13,29 @@ namespace {
 
 constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
-// Unit normal (x, y, z) and d = -normal . first corner.
-struct Plane {
-    float x, y, z, d;
-};
-
+// The state Build keeps per edge and per face, each in one record: the
+// greedy order jumps across the mesh (on a sphere, from ring to ring), so a
+// collapse touches a few scattered edges and faces, and one cache line each
+// beats one per array.
 struct Edge {
     std::uint32_t r, s;    // r is removed by a collapse of the edge, s kept
     std::uint32_t f1, f2;  // kNone on a missing side
+    std::uint32_t stamp = 0;        // collapse that last requeued the edge
+    std::uint32_t touched = 0;      // its index in that collapse's requeued edges
+    std::uint32_t lazyFan = kNone;  // see Builder: kNone when its key is its cost
+    std::uint32_t queued = kNone;   // its index in the queue's heap, kNone when out
+};
+static_assert(sizeof(Edge) == 32);
+
+struct FaceState {
+    std::uint32_t corner[3];  // as collapses renamed them
+    std::uint32_t side[3];    // side k joins corner k and corner (k + 1) mod 3
+    Plane plane;
+    std::uint32_t emitted;    // 1 once the face vanished
 };
 
-Plane FacePlane(const Point3* p, const Face& f) {
-    const Point3 a = p[f.a], b = p[f.b], c = p[f.c];
+Plane FacePlane(const Point3* p, std::uint32_t ia, std::uint32_t ib, std::uint32_t ic) {
+    const Point3 a = p[ia], b = p[ib], c = p[ic];
     const float ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z;
     const float vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
     float nx = uy * vz - uz * vy;
@@ -37,36 +50,40 @@ Plane FacePlane(const Point3* p, const Face& f) {
     return {nx, ny, nz, -(nx * a.x + ny * a.y + nz * a.z)};
 }
 
-// Open-addressing map from an edge's (lo, hi) ends to its index.
+// Open-addressing map from an edge's (lo, hi) ends to its index. An edge's
+// home slot grows with its lower end, so the edges of nearby vertices share
+// cache lines and faces listed in vertex order probe memory almost in order.
 class EdgeMap {
 public:
-    explicit EdgeMap(std::size_t count) {
+    EdgeMap(std::size_t edgeCount, std::size_t vertexCount) {
         std::size_t capacity = 16;
-        while (capacity < count * 2) capacity *= 2;
-        slots_.assign(capacity, Slot{0, kNone});
+        while (capacity < edgeCount * 2) capacity *= 2;
+        slots_.assign(capacity, Slot{0, 0, kNone});
         mask_ = capacity - 1;
+        // home = lo * capacity / vertexCount in fixed point; lo < vertexCount
+        // keeps the product below capacity * 2^16.
+        scale_ = (std::uint64_t{capacity} << 16) / std::max<std::size_t>(vertexCount, 1);
     }
 
-    // The edge stored for `key`, or `candidate` after storing it.
-    std::uint32_t FindOrInsert(std::uint64_t key, std::uint32_t candidate) {
-        std::size_t i = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask_;
-        for (;; i = (i + 1) & mask_) {
+    // The edge stored for (lo, hi), or `candidate` after storing it.
+    std::uint32_t FindOrInsert(std::uint32_t lo, std::uint32_t hi, std::uint32_t candidate) {
+        for (std::size_t i = static_cast<std::size_t>((lo * scale_) >> 16) & mask_;; i = (i + 1) & mask_) {
             Slot& slot = slots_[i];
             if (slot.edge == kNone) {
-                slot = {key, candidate};
+                slot = {lo, hi, candidate};
                 return candidate;
             }
-            if (slot.key == key) return slot.edge;
+            if (slot.lo == lo && slot.hi == hi) return slot.edge;
         }
     }
 
 private:
     struct Slot {
-        std::uint64_t key;
-        std::uint32_t edge;
+        std::uint32_t lo, hi, edge;
     };
     std::vector<Slot> slots_;
     std::size_t mask_ = 0;
+    std::uint64_t scale_ = 0;
 };
 
 // Edges ordered by ascending cost; among equal costs the edge inserted last
@@ -79,9 +96,10 @@ private:
 // node share one 64-byte cache line.
 class EdgeQueue {
 public:
-    // Queues edges 0 .. costs.size() - 1 in that order.
-    explicit EdgeQueue(std::span<const float> costs)
-        : storage_(costs.size() + kLine), position_(costs.size()), count_(costs.size()) {
+    // Queues edges 0 .. costs.size() - 1 in that order; keeps each one's heap
+    // index in edges[e].queued.
+    EdgeQueue(std::span<Edge> edges, std::span<const float> costs)
+        : storage_(costs.size() + kLine), edges_(edges.data()), count_(costs.size()) {
         // Node 1 (the first group of children) on a line boundary.
         auto address = reinterpret_cast<std::uintptr_t>(storage_.data() + 1);
         const std::size_t skip = (kLine * sizeof(Node) - address % (kLine * sizeof(Node))) % (kLine * sizeof(Node));
@@ -90,20 +108,25 @@ public:
         sequence_ = costs.size();
         for (std::size_t i = count_ / kArity + 1; i-- > 0;)
             if (i < count_) SiftDown(i);
-        for (std::size_t i = 0; i < count_; ++i) position_[heap_[i].edge] = static_cast<std::uint32_t>(i);
+        for (std::size_t i = 0; i < count_; ++i) edges_[heap_[i].edge].queued = static_cast<std::uint32_t>(i);
     }
 
     bool Empty() const { return count_ == 0; }
-    bool Contains(std::uint32_t edge) const { return position_[edge] != kNone; }
+    bool Contains(std::uint32_t edge) const { return edges_[edge].queued != kNone; }
 
-    std::uint32_t PopFront() {
-        const std::uint32_t edge = heap_[0].edge;
-        RemoveAt(0);
-        return edge;
+    std::uint32_t Front() const { return heap_[0].edge; }
+
+    void PopFront() { RemoveAt(0); }
+
+    // Gives the front edge a cost not below its current one, keeping its
+    // sequence number.
+    void RaiseFront(float cost) {
+        heap_[0].cost = std::bit_cast<std::uint32_t>(cost);
+        SiftDown(0);
     }
 
     void Remove(std::uint32_t edge) {
-        if (position_[edge] != kNone) RemoveAt(position_[edge]);
+        if (edges_[edge].queued != kNone) RemoveAt(edges_[edge].queued);
     }
 
     // The sequence number that taking a queued edge out and inserting it again
@@ -113,7 +136,7 @@ public:
     // Gives a queued edge its new key, as if taken out and inserted again when
     // `sequence` was drawn.
     void Rekey(std::uint32_t edge, float cost, std::uint64_t sequence) {
-        const std::size_t i = position_[edge];
+        const std::size_t i = edges_[edge].queued;
         Node node = heap_[i];
         node.cost = std::bit_cast<std::uint32_t>(cost);
         node.sequence = sequence;
@@ -141,7 +164,7 @@ private:
 
     void Place(std::size_t i, const Node& node) {
         heap_[i] = node;
-        position_[node.edge] = static_cast<std::uint32_t>(i);
+        edges_[node.edge].queued = static_cast<std::uint32_t>(i);
     }
 
     void SiftUp(std::size_t i) {
@@ -172,7 +195,7 @@ private:
     }
 
     void RemoveAt(std::size_t i) {
-        position_[heap_[i].edge] = kNone;
+        edges_[heap_[i].edge].queued = kNone;
         const Node last = heap_[--count_];
         if (i == count_) return;
         heap_[i] = last;
@@ -185,7 +208,7 @@ private:
 
     std::vector<Node> storage_;
     Node* heap_ = nullptr;                 // inside storage_, aligned as above
-    std::vector<std::uint32_t> position_;  // heap index per edge, kNone when out
+    Edge* edges_;
     std::size_t count_ = 0;
     std::uint64_t sequence_ = 0;
 };
@@ -196,16 +219,16 @@ private:
 class VertexFaces {
 public:
     VertexFaces(std::size_t vertexCount, std::span<const Face> faces)
-        : start_(vertexCount + 1, 0), size_(vertexCount, 0), room_(vertexCount, 0) {
+        : lists_(vertexCount, List{0, 0, 0}) {
         for (const Face& f : faces) {
-            ++room_[f.a];
-            ++room_[f.b];
-            ++room_[f.c];
+            ++lists_[f.a].room;
+            ++lists_[f.b].room;
+            ++lists_[f.c].room;
         }
         std::uint32_t offset = 0;
-        for (std::size_t v = 0; v < vertexCount; ++v) {
-            start_[v] = offset;
-            offset += room_[v];
+        for (List& list : lists_) {
+            list.start = offset;
+            offset += list.room;
         }
         pool_.resize(offset);
         pool_.reserve(offset + offset / 2);
@@ -216,16 +239,19 @@ public:
         }
     }
 
+    std::size_t VertexCount() const { return lists_.size(); }
+
     std::span<const std::uint32_t> operator[](std::uint32_t v) const {
-        return {pool_.data() + start_[v], size_[v]};
+        return {pool_.data() + lists_[v].start, lists_[v].size};
     }
 
     // Removes every occurrence of f1 and f2, keeping the order of the rest.
     void Remove(std::uint32_t v, std::uint32_t f1, std::uint32_t f2) {
-        std::uint32_t* first = pool_.data() + start_[v];
-        std::uint32_t* last = std::remove_if(first, first + size_[v],
+        List& list = lists_[v];
+        std::uint32_t* first = pool_.data() + list.start;
+        std::uint32_t* last = std::remove_if(first, first + list.size,
                                              [&](std::uint32_t f) { return f == f1 || f == f2; });
-        size_[v] = static_cast<std::uint32_t>(last - first);
+        list.size = static_cast<std::uint32_t>(last - first);
     }
 
     // Appends every face of `from` that `keep` accepts to the list of `to`.
@@ -234,90 +260,67 @@ public:
         std::uint32_t count = 0;
         for (std::uint32_t f : (*this)[from]) count += keep(f) ? 1u : 0u;
         if (count == 0) return;
-        if (size_[to] + count > room_[to]) Move(to, std::max(room_[to] * 2, size_[to] + count));
-        const std::uint32_t* source = pool_.data() + start_[from];
-        std::uint32_t* target = pool_.data() + start_[to] + size_[to];
-        for (std::uint32_t i = 0; i < size_[from]; ++i)
-            if (keep(source[i])) *target++ = source[i];
-        size_[to] += count;
+        if (lists_[to].size + count > lists_[to].room)
+            Move(to, std::max(lists_[to].room * 2, lists_[to].size + count));
+        const List& source = lists_[from];
+        List& target = lists_[to];
+        std::uint32_t* out = pool_.data() + target.start + target.size;
+        for (std::uint32_t i = 0; i < source.size; ++i)
+            if (keep(pool_[source.start + i])) *out++ = pool_[source.start + i];
+        target.size += count;
     }
 
 private:
-    void Push(std::uint32_t v, std::uint32_t f) { pool_[start_[v] + size_[v]++] = f; }
+    void Push(std::uint32_t v, std::uint32_t f) { pool_[lists_[v].start + lists_[v].size++] = f; }
 
     void Move(std::uint32_t v, std::uint32_t room) {
         const std::size_t start = pool_.size();
         pool_.resize(start + room);
-        std::copy_n(pool_.begin() + start_[v], size_[v], pool_.begin() + static_cast<std::ptrdiff_t>(start));
-        start_[v] = static_cast<std::uint32_t>(start);
-        room_[v] = room;
+        List& list = lists_[v];
+        std::copy_n(pool_.begin() + list.start, list.size, pool_.begin() + static_cast<std::ptrdiff_t>(start));
+        list.start = static_cast<std::uint32_t>(start);
+        list.room = room;
     }
 
     std::vector<std::uint32_t> pool_;
-    std::vector<std::uint32_t> start_, size_, room_;
+    struct List {
+        std::uint32_t start, size, room;  // in pool_
+    };
+    std::vector<List> lists_;
 };
 
 class Builder {
 public:
     Builder(std::span<const Point3> positions, std::span<const std::uint32_t> rings,
             std::span<const Face> faces)
-        : p_(positions.data()), rings_(rings), initial_(faces), work_(faces.begin(), faces.end()),
-          planes_(faces.size()), sides_(faces.size() * 3), emitted_(faces.size(), 0),
+        : p_(positions.data()), rings_(rings), initial_(faces), faces_(faces.size()),
           newPosition_(faces.size(), kNone), vertexFaces_(positions.size(), faces) {}
 
     CollapseSequence Run();
 
 private:
+    // The exact cost of e now (the float sum over the faces around its kept
+    // end, in list order; see PlaneFan::Cost).
     float Cost(std::uint32_t e) const {
         const Edge& edge = edges_[e];
         const Point3 r = p_[edge.r], s = p_[edge.s];
         float cost = 0.0f;
         for (std::uint32_t h : vertexFaces_[edge.s]) {
-            const Plane& n = planes_[h];
-            const float t = (n.x * r.x + n.y * r.y + n.z * r.z + n.d) - (n.x * s.x + n.y * s.y + n.z * s.z + n.d);
+            const Plane& n = faces_[h].plane;
+            const float t = SignedDistance(n, r) - SignedDistance(n, s);
             cost += t * t;
         }
         return std::isnan(cost) ? std::numeric_limits<float>::infinity() : cost;
     }
 
-    // Cost of every edge of keptAtS_ (each kept at s) into batchCosts_, equal
-    // bit for bit to Cost: the same terms summed in the same order, each edge in
-    // its own lane. The planes around s and their distances to s are read once
-    // for all; around a vertex of high degree this is most of Build's work.
-    void CostsKeptAt(std::uint32_t s) {
-        constexpr std::size_t kLanes = 8;
-        const auto around = vertexFaces_[s];
-        const Point3 ps = p_[s];
-        around_.resize(around.size());
-        for (std::size_t i = 0; i < around.size(); ++i) {
-            const Plane& n = planes_[around[i]];
-            around_[i] = {n.x, n.y, n.z, n.d, n.x * ps.x + n.y * ps.y + n.z * ps.z + n.d};
-        }
-        batchCosts_.resize(keptAtS_.size());
-        for (std::size_t first = 0; first < keptAtS_.size(); first += kLanes) {
-            const std::size_t count = std::min(kLanes, keptAtS_.size() - first);
-            float rx[kLanes], ry[kLanes], rz[kLanes], cost[kLanes];
-            for (std::size_t j = 0; j < kLanes; ++j) {
-                const Point3 r = p_[edges_[keptAtS_[first + std::min(j, count - 1)]].r];
-                rx[j] = r.x;
-                ry[j] = r.y;
-                rz[j] = r.z;
-                cost[j] = 0.0f;
-            }
-            for (const PlaneAtS& n : around_) {
-                for (std::size_t j = 0; j < kLanes; ++j) {
-                    const float t = (n.x * rx[j] + n.y * ry[j] + n.z * rz[j] + n.d) - n.atS;
-                    cost[j] += t * t;
-                }
-            }
-            for (std::size_t j = 0; j < count; ++j)
-                batchCosts_[first + j] = std::isnan(cost[j]) ? std::numeric_limits<float>::infinity() : cost[j];
-        }
-    }
+    void RequeueKeptAt(std::uint32_t s, EdgeQueue& queue);
+    // Takes an edge out of the queue, and its frozen fan with it.
+    void Dequeue(std::uint32_t e, EdgeQueue& queue);
+    void ReleaseFan(std::uint32_t e);
 
     std::uint32_t SideOf(std::uint32_t face, std::uint32_t edge) const {
         for (std::uint32_t k = 0; k < 3; ++k)
-            if (sides_[face * 3 + k] == edge) return k;
+            if (faces_[face].side[k] == edge) return k;
         return kNone;
     }
 
@@ -327,7 +330,7 @@ private:
         const Edge& edge = edges_[e];
         if (edge.f1 == kNone || edge.f2 == kNone) return false;
         if (rings_[edge.r] != edge.r || rings_[edge.s] != edge.s || edge.r == edge.s) return false;
-        return edge.f1 != edge.f2 && !emitted_[edge.f1] && !emitted_[edge.f2] &&
+        return edge.f1 != edge.f2 && !faces_[edge.f1].emitted && !faces_[edge.f2].emitted &&
                SideOf(edge.f1, e) != kNone && SideOf(edge.f2, e) != kNone;
     }
 
@@ -338,23 +341,27 @@ private:
     const Point3* p_;
     std::span<const std::uint32_t> rings_;
     std::span<const Face> initial_;
-    std::vector<Face> work_;
-    std::vector<Plane> planes_;
-    std::vector<std::uint32_t> sides_;  // per face, side k joins corner k and corner k + 1
+    std::vector<FaceState> faces_;
     std::vector<Edge> edges_;
-    std::vector<std::uint8_t> emitted_;
     std::vector<std::uint32_t> newPosition_;
     VertexFaces vertexFaces_;
-    std::vector<std::uint32_t> edgeStamp_;     // collapse that last requeued the edge
-    std::vector<std::uint64_t> lastSequence_;  // sequence of that requeue
-    std::vector<std::uint32_t> touched_;       // edges requeued by this collapse
-    struct PlaneAtS {
-        float x, y, z, d;
-        float atS;  // signed distance of the kept vertex
-    };
+    std::vector<std::uint32_t> touched_;          // edges requeued by this collapse
+    std::vector<std::uint64_t> touchedSequence_;  // the sequence number of each one's last requeue
     std::vector<std::uint32_t> keptAtS_;  // touched edges whose kept end is s
-    std::vector<PlaneAtS> around_;
+    std::vector<Point3> removedAtS_;      // their removed ends' positions
     std::vector<float> batchCosts_;
+    std::vector<Plane> aroundS_;          // planes of the faces around s, in list order
+    // Lazy keys. An edge requeued around a vertex with many faces is keyed by
+    // a lower bound of its cost; its exact cost, which reads the planes around
+    // its kept end as they were at that requeue, is computed from a frozen
+    // copy of them only if the edge reaches the front. Edge::lazyFan is that
+    // copy (kNone when the key is the exact cost), lazyRemoved_[e] the removed
+    // end at that requeue. fanUsers_ counts the queued edges keyed on each
+    // fan; fans with none are reused.
+    std::vector<PlaneFan> fans_;
+    std::vector<std::uint32_t> fanUsers_;
+    std::vector<std::uint32_t> freeFans_;
+    std::vector<std::uint32_t> lazyRemoved_;
     std::uint32_t stamp_ = 0;
     std::uint32_t nextSlot_ = 0;
     CollapseSequence out_;
@@ -365,22 +372,77 @@ void Builder::MendSides(std::uint32_t face, std::uint32_t e, EdgeQueue& queue) {
     // Mending the first face can take e off the second one only when a face
     // repeats a corner; its sides are then left alone.
     if (k == kNone) return;
-    const std::uint32_t ea = sides_[face * 3 + (k + 1) % 3];
-    const std::uint32_t eb = sides_[face * 3 + (k + 2) % 3];
+    const std::uint32_t ea = faces_[face].side[(k + 1) % 3];
+    const std::uint32_t eb = faces_[face].side[(k + 2) % 3];
     // ea and eb now join the same two vertices: ea goes, eb takes ea's other face.
     const std::uint32_t g = edges_[ea].f1 == face ? edges_[ea].f2 : edges_[ea].f1;
     if (g != kNone)
         for (std::uint32_t side = 0; side < 3; ++side)
-            if (sides_[g * 3 + side] == ea) sides_[g * 3 + side] = eb;
-    queue.Remove(ea);
+            if (faces_[g].side[side] == ea) faces_[g].side[side] = eb;
+    Dequeue(ea, queue);
     Edge& b = edges_[eb];
     if (b.f1 == face) b.f1 = g;
     if (b.f2 == face) b.f2 = g;
-    if (b.f1 == kNone && b.f2 == kNone) queue.Remove(eb);
+    if (b.f1 == kNone && b.f2 == kNone) Dequeue(eb, queue);
+}
+
+void Builder::ReleaseFan(std::uint32_t e) {
+    const std::uint32_t fan = edges_[e].lazyFan;
+    if (fan == kNone) return;
+    edges_[e].lazyFan = kNone;
+    if (--fanUsers_[fan] == 0) freeFans_.push_back(fan);
+}
+
+void Builder::Dequeue(std::uint32_t e, EdgeQueue& queue) {
+    if (!queue.Contains(e)) return;
+    ReleaseFan(e);
+    queue.Remove(e);
+}
+
+// Requeues the touched edges kept at s (keptAtS_). Their costs all read the
+// same planes around s: with few of them each edge gets its exact cost, read
+// for all edges at once; with many, each gets the constant-time lower bound
+// and a frozen copy of the planes for later.
+void Builder::RequeueKeptAt(std::uint32_t s, EdgeQueue& queue) {
+    // Below this many faces around s an exact cost is cheaper than the fan's
+    // bookkeeping and the chance of computing it later anyway.
+    constexpr std::size_t kLazyFaces = 24;
+    if (keptAtS_.empty()) return;
+    std::uint32_t fan;
+    if (freeFans_.empty()) {
+        fan = static_cast<std::uint32_t>(fans_.size());
+        fans_.emplace_back();
+        fanUsers_.push_back(0);
+    } else {
+        fan = freeFans_.back();
+        freeFans_.pop_back();
+    }
+    PlaneFan& around = fans_[fan];
+    aroundS_.clear();
+    for (std::uint32_t h : vertexFaces_[s]) aroundS_.push_back(faces_[h].plane);
+    around.Assign(p_[s], aroundS_);
+    for (std::uint32_t side : keptAtS_) ReleaseFan(side);
+    if (around.Size() < kLazyFaces) {
+        removedAtS_.clear();
+        for (std::uint32_t side : keptAtS_) removedAtS_.push_back(p_[edges_[side].r]);
+        batchCosts_.resize(keptAtS_.size());
+        around.Costs(removedAtS_, batchCosts_);
+        for (std::size_t i = 0; i < keptAtS_.size(); ++i)
+            queue.Rekey(keptAtS_[i], batchCosts_[i], touchedSequence_[edges_[keptAtS_[i]].touched]);
+        freeFans_.push_back(fan);
+        return;
+    }
+    for (std::uint32_t side : keptAtS_) {
+        const std::uint32_t r = edges_[side].r;
+        queue.Rekey(side, around.LowerBound(p_[r]), touchedSequence_[edges_[side].touched]);
+        edges_[side].lazyFan = fan;
+        lazyRemoved_[side] = r;
+        ++fanUsers_[fan];
+    }
 }
 
 void Builder::Emit(std::uint32_t face) {
-    emitted_[face] = 1;
+    faces_[face].emitted = 1;
     newPosition_[face] = --nextSlot_;
 }
 
@@ -389,12 +451,10 @@ void Builder::Collapse(std::uint32_t e, EdgeQueue& queue) {
     const std::uint32_t f1 = edges_[e].f1, f2 = edges_[e].f2;
 
     for (std::uint32_t g : vertexFaces_[r]) {
-        Face& face = work_[g];
-        if (face.a == r) face.a = s;
-        if (face.b == r) face.b = s;
-        if (face.c == r) face.c = s;
+        FaceState& face = faces_[g];
         for (std::uint32_t k = 0; k < 3; ++k) {
-            Edge& side = edges_[sides_[g * 3 + k]];
+            if (face.corner[k] == r) face.corner[k] = s;
+            Edge& side = edges_[face.side[k]];
             if (side.r == r) side.r = s;
             if (side.s == r) side.s = s;
         }
@@ -402,28 +462,36 @@ void Builder::Collapse(std::uint32_t e, EdgeQueue& queue) {
     vertexFaces_.Remove(s, f1, f2);
     vertexFaces_.AppendFrom(s, r, [&](std::uint32_t f) { return f != f1 && f != f2; });
     for (std::uint32_t f : {f1, f2}) {
-        for (std::uint32_t w : {work_[f].a, work_[f].b, work_[f].c})
+        const FaceState& face = faces_[f];
+        for (std::uint32_t w : face.corner)
             if (w != r && w != s) vertexFaces_.Remove(w, f, f);
     }
     MendSides(f1, e, queue);
     MendSides(f2, e, queue);
 
-    for (std::uint32_t h : vertexFaces_[s]) planes_[h] = FacePlane(p_, work_[h]);
+    for (std::uint32_t h : vertexFaces_[s]) {
+        FaceState& face = faces_[h];
+        face.plane = FacePlane(p_, face.corner[0], face.corner[1], face.corner[2]);
+    }
     // Every queued side of every face around s is requeued in turn, an edge
     // shared by two such faces twice. Nothing a cost reads changes meanwhile and
     // only an edge's last key decides its place, so each edge gets its cost
     // once and one heap update with the sequence number of its last requeue.
     ++stamp_;
     touched_.clear();
+    touchedSequence_.clear();
     for (std::uint32_t h : vertexFaces_[s]) {
         for (std::uint32_t k = 0; k < 3; ++k) {
-            const std::uint32_t side = sides_[h * 3 + k];
+            const std::uint32_t side = faces_[h].side[k];
             if (!queue.Contains(side)) continue;
-            if (edgeStamp_[side] != stamp_) {
-                edgeStamp_[side] = stamp_;
+            Edge& edge = edges_[side];
+            if (edge.stamp != stamp_) {
+                edge.stamp = stamp_;
+                edge.touched = static_cast<std::uint32_t>(touched_.size());
                 touched_.push_back(side);
+                touchedSequence_.push_back(0);
             }
-            lastSequence_[side] = queue.NextSequence();
+            touchedSequence_[edge.touched] = queue.NextSequence();
         }
     }
     keptAtS_.clear();
@@ -431,12 +499,11 @@ void Builder::Collapse(std::uint32_t e, EdgeQueue& queue) {
         if (edges_[side].s == s) {
             keptAtS_.push_back(side);
         } else {
-            queue.Rekey(side, Cost(side), lastSequence_[side]);
+            ReleaseFan(side);
+            queue.Rekey(side, Cost(side), touchedSequence_[edges_[side].touched]);
         }
     }
-    CostsKeptAt(s);
-    for (std::size_t i = 0; i < keptAtS_.size(); ++i)
-        queue.Rekey(keptAtS_[i], batchCosts_[i], lastSequence_[keptAtS_[i]]);
+    RequeueKeptAt(s, queue);
 
     Emit(f1);
     Emit(f2);
@@ -444,42 +511,52 @@ void Builder::Collapse(std::uint32_t e, EdgeQueue& queue) {
     // still listed, and leaving them out keeps every step inside the live faces.
     const auto first = static_cast<std::uint32_t>(out_.recordFaces.size());
     for (std::uint32_t f : vertexFaces_[r])
-        if (!emitted_[f]) out_.recordFaces.push_back(f);
+        if (!faces_[f].emitted) out_.recordFaces.push_back(f);
     out_.records.push_back({r, s, first, static_cast<std::uint32_t>(out_.recordFaces.size()) - first});
 }
 
 CollapseSequence Builder::Run() {
     const auto faceCount = static_cast<std::uint32_t>(initial_.size());
-    EdgeMap map(initial_.size() * 3 / 2 + 1);
+    EdgeMap map(initial_.size() * 3 / 2 + 1, vertexFaces_.VertexCount());
     edges_.reserve(initial_.size() * 3 / 2 + 3);
     for (std::uint32_t f = 0; f < faceCount; ++f) {
         const Face& face = initial_[f];
-        planes_[f] = FacePlane(p_, face);
         const std::uint32_t corners[3] = {face.a, face.b, face.c};
+        faces_[f].plane = FacePlane(p_, face.a, face.b, face.c);
+        std::copy_n(corners, 3, faces_[f].corner);
         for (std::uint32_t k = 0; k < 3; ++k) {
             const std::uint32_t a = corners[k], b = corners[(k + 1) % 3];
             const std::uint32_t lo = std::min(a, b), hi = std::max(a, b);
             const auto fresh = static_cast<std::uint32_t>(edges_.size());
-            const std::uint32_t e = map.FindOrInsert(std::uint64_t{lo} << 32 | hi, fresh);
+            const std::uint32_t e = map.FindOrInsert(lo, hi, fresh);
             if (e == fresh) {
                 edges_.push_back({lo, hi, f, kNone});
             } else {
                 edges_[e].f2 = f;  // a third face on one edge replaces the second
             }
-            sides_[f * 3 + k] = e;
+            faces_[f].side[k] = e;
         }
     }
 
     std::vector<float> costs(edges_.size());
     for (std::uint32_t e = 0; e < edges_.size(); ++e) costs[e] = Cost(e);
-    EdgeQueue queue(costs);
+    EdgeQueue queue(edges_, costs);
     costs = {};
-    edgeStamp_.assign(edges_.size(), 0);
-    lastSequence_.resize(edges_.size());
+    lazyRemoved_.resize(edges_.size());
 
     nextSlot_ = faceCount;
     while (!queue.Empty()) {
-        const std::uint32_t e = queue.PopFront();
+        const std::uint32_t e = queue.Front();
+        // Every queued key is at most its edge's cost with the same sequence
+        // number, so a front key that is exact is the least of all costs: the
+        // front of the sorted list. A lower bound at the front gets its cost.
+        if (edges_[e].lazyFan != kNone) {
+            const float cost = fans_[edges_[e].lazyFan].Cost(p_[lazyRemoved_[e]]);
+            ReleaseFan(e);
+            queue.RaiseFront(cost);
+            continue;
+        }
+        queue.PopFront();
         if (Collapsible(e)) Collapse(e, queue);
     }
 
@@ -487,7 +564,7 @@ CollapseSequence Builder::Run() {
     out_.faces.resize(faceCount);
     std::uint32_t slot = nextSlot_;
     for (std::uint32_t f = 0; f < faceCount; ++f)
-        if (!emitted_[f]) newPosition_[f] = --slot;
+        if (!faces_[f].emitted) newPosition_[f] = --slot;
     for (std::uint32_t f = 0; f < faceCount; ++f) out_.faces[newPosition_[f]] = initial_[f];
     for (std::uint32_t& f : out_.recordFaces) f = newPosition_[f];
     return std::move(out_);

@@ -4,10 +4,12 @@
 #include <imgui_stdlib.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 
 #include "StudioKeys.h"
+#include "host/Animatable.h"
 #include "host/Text.h"
 
 namespace fxhost::studio {
@@ -16,22 +18,6 @@ namespace {
 const ImVec4 kRed{1.0f, 0.45f, 0.4f, 1};
 const ImVec4 kAmber{1.0f, 0.75f, 0.3f, 1};
 const ImVec4 kGrey{0.6f, 0.6f, 0.6f, 1};
-
-// Parameters an effect reads only at Init: a new value shows after a restart.
-struct InitOnly {
-    const char* effect;
-    const char* key;
-};
-constexpr InitOnly kInitOnly[] = {
-    {"Blur", "XRes"}, {"Blur", "YRes"}, {"CamReader", "File"},
-    {"CamReader", "Fov"}, {"CamReader", "NearPlane"}, {"CamReader", "FarPlane"},
-};
-
-bool ReadAtInitOnly(const std::string& effect, const std::string& key) {
-    for (const InitOnly& entry : kInitOnly)
-        if (effect == entry.effect && key == entry.key) return true;
-    return false;
-}
 
 bool IsNumber(const std::string& text) {
     if (text.empty()) return false;
@@ -64,9 +50,10 @@ void Panel::Draw(Session& session, const PlaybackClock& clock) {
                            session.RecordedFrames());
     else
         ImGui::TextDisabled("F9 records the camera of a flown CamReader");
-    if (!state.edits.empty())
-        ImGui::TextColored(kAmber, "%zu edited value%s: Ctrl+S writes them into the file", state.edits.size(),
-                           state.edits.size() == 1 ? "" : "s");
+    if (!state.edits.empty() || !state.trackEdits.empty())
+        ImGui::TextColored(kAmber, "%zu edited value%s, %zu track%s: Ctrl+S writes them into the file",
+                           state.edits.size(), state.edits.size() == 1 ? "" : "s", state.trackEdits.size(),
+                           state.trackEdits.size() == 1 ? "" : "s");
     if (!state.notice.empty()) ImGui::TextWrapped("%s", state.notice.c_str());
     ImGui::Separator();
     Instances(session);
@@ -154,15 +141,19 @@ void Panel::Parameter(Session& session, const std::string& id, const std::string
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted(key.c_str());
     ImGui::SameLine(110);
-    ImGui::SetNextItemWidth(ReadAtInitOnly(effect, key) ? 150 : -1);
+    ImGui::SetNextItemWidth(ReadOnlyAtInit(effect, key) ? 150 : -1);
     if (current == "true" || current == "false") {
         bool on = current == "true";
-        if (ImGui::Checkbox("##value", &on)) session.Edit(id, key, on ? "true" : "false");
+        if (ImGui::Checkbox("##value", &on)) {
+            touched_ = field;
+            session.Edit(id, key, on ? "true" : "false");
+        }
     } else {
         std::string text = editing_ == field ? draft_ : current;
         const bool entered = ImGui::InputText("##value", &text, ImGuiInputTextFlags_EnterReturnsTrue);
         if (ImGui::IsItemActive()) {
             editing_ = field;
+            touched_ = field;
             draft_ = text;
         } else if (editing_ == field) {
             editing_.clear();  // left without Enter: the edit is dropped
@@ -175,11 +166,72 @@ void Panel::Parameter(Session& session, const std::string& id, const std::string
                 session.Edit(id, key, text);
         }
     }
-    if (ReadAtInitOnly(effect, key)) {
+    if (ReadOnlyAtInit(effect, key)) {
         ImGui::SameLine();
         ImGui::TextColored(kGrey, "read at Init: F5");
     }
+    TrackRow(session, id, effect, key);
     ImGui::PopID();
+}
+
+void Panel::TrackRow(Session& session, const std::string& id, const std::string& effect, const std::string& key) {
+    if (!WhyNotAnimatable(effect, key).empty()) return;
+    const Timeline* timeline = session.CurrentTimeline();
+    const Track* track = session.FindTrack(id, key);
+    const std::string field = id + "." + key;
+    ImGui::Indent(110);
+    if (track != nullptr) {
+        // The curve over the whole timeline (texts: which key holds), the play
+        // head and the keys on it.
+        constexpr int kSamples = 96;
+        float values[kSamples];
+        const double start = timeline->start, span = timeline->end - timeline->start;
+        for (int i = 0; i < kSamples; ++i) {
+            const double time = start + span * i / (kSamples - 1);
+            values[i] = track->kind == TrackKind::Text ? static_cast<float>(track->KeyAt(time))
+                                                       : static_cast<float>(track->NumberAt(time));
+        }
+        ImGui::PlotLines("##curve", values, kSamples, 0, nullptr, FLT_MAX, FLT_MAX,
+                         ImVec2(ImGui::GetContentRegionAvail().x, 36));
+        const ImVec2 low = ImGui::GetItemRectMin(), high = ImGui::GetItemRectMax();
+        const auto x = [&](double time) { return low.x + static_cast<float>((time - start) / span) * (high.x - low.x); };
+        ImDrawList* draw = ImGui::GetWindowDrawList();
+        for (const TrackKey& k : track->keys)
+            if (k.time >= start && k.time <= timeline->end)
+                draw->AddCircleFilled(ImVec2(x(k.time), high.y - 3), 2.5f, ImGui::GetColorU32(kAmber));
+        const float head = x(session.state.time);
+        draw->AddLine(ImVec2(head, low.y), ImVec2(head, high.y), ImGui::GetColorU32(kRed));
+        ImGui::TextDisabled("track: %zu key%s", track->keys.size(), track->keys.size() == 1 ? "" : "s");
+        ImGui::SameLine();
+    }
+    if (ImGui::SmallButton("Key")) {
+        touched_ = field;
+        session.SetTrackKey(id, key, editing_ == field ? draft_ : session.Value(id, key));
+    }
+    if (track != nullptr) {
+        ImGui::SameLine();
+        if (ImGui::SmallButton("Delete key")) {
+            touched_ = field;
+            session.RemoveTrackKey(id, key);
+        }
+    }
+    ImGui::Unindent(110);
+}
+
+Panel::KeyTarget Panel::TargetOfKeys(const Session& session) const {
+    const std::string& field = !editing_.empty() ? editing_ : touched_;
+    std::string id, key;
+    if (!field.empty()) {
+        const std::size_t dot = field.find('.');
+        id = field.substr(0, dot);
+        key = field.substr(dot + 1);
+    } else if (!session.state.edits.empty()) {  // a value edited from the command line
+        id = session.state.edits.back().id;
+        key = session.state.edits.back().key;
+    } else {
+        return {};
+    }
+    return {id, key, !editing_.empty() ? draft_ : session.Value(id, key)};
 }
 
 void Panel::DrawOverlay(const Session& session, const PlaybackClock& clock, double frameMs) {

@@ -1,17 +1,31 @@
 #include "Session.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "TimelineEdits.h"
+#include "host/Animatable.h"
 #include "host/PngFile.h"
 #include "host/Text.h"
 #include "plugin/Engine.h"
 
 namespace fxhost::studio {
+namespace {
+
+// Files that effects read without the engine's file operation (so the read
+// observer never sees them), relative to the working directory.
+struct FixedFile {
+    const char* effect;
+    const char* path;
+};
+constexpr FixedFile kFixedFiles[] = {{"Visor", "dat/cara.imh"}};
+
+}  // namespace
 
 Session::Session(std::string timelinePath, const EffectCatalog& catalog, std::string fontPath, std::string outDir)
     : timelinePath_(std::move(timelinePath)), catalog_(catalog), fontPath_(std::move(fontPath)),
@@ -35,6 +49,7 @@ bool Session::Load(double time) {
     std::unique_ptr<Timeline> read;
     try {
         read = std::make_unique<Timeline>(ReadTimeline(timelinePath_, catalog_));
+        if (read->FrameCount() == 0) throw TimelineError(timelinePath_ + ":1: the timeline has no frames");
     } catch (const TimelineError& error) {
         state.refusal = error.what();
         state.errors.push_back(state.refusal);
@@ -46,6 +61,7 @@ bool Session::Load(double time) {
     timeline_ = std::move(read);
     state.refusal.clear();
     state.edits.clear();
+    state.trackEdits.clear();
     Restart(FrameAt(time));
     return true;
 }
@@ -66,6 +82,9 @@ void Session::Restart(int frame) {
     EndRun();
     watcher_.Clear();
     watcher_.Watch(timelinePath_);
+    for (const InstanceSpec& instance : timeline_->instances)
+        for (const FixedFile& file : kFixedFiles)
+            if (instance.effect == file.effect) watcher_.Watch(file.path);
     player_ = std::make_unique<Player>(*timeline_, catalog_, *backend_);
     VorlamSetReadObserver(&Session::FileRead, this);
     try {
@@ -170,6 +189,9 @@ bool Session::Edit(const std::string& id, const std::string& key, const std::str
     if (same != state.edits.end()) same->text = text;
     else state.edits.push_back({id, key, text});
     state.notice = id + "." + key + " = " + text;
+    // While paused the new value is seen at once: the frame on screen is
+    // drawn again (its effects render the same time twice).
+    if (!state.playing) Redraw();
     return true;
 }
 
@@ -184,17 +206,97 @@ std::string Session::Value(const std::string& id, const std::string& key) const 
     return {};
 }
 
+const Track* Session::FindTrack(const std::string& id, const std::string& key) const {
+    if (timeline_ != nullptr)
+        for (const Track& track : timeline_->tracks)
+            if (track.id == id && track.key == key) return &track;
+    return nullptr;
+}
+
+Track* Session::TrackOf(const std::string& id, const std::string& key) {
+    return const_cast<Track*>(FindTrack(id, key));  // the timeline is the session's own
+}
+
+bool Session::SetTrackKey(const std::string& id, const std::string& key, const std::string& text) {
+    const InstanceSpec* instance = timeline_ != nullptr ? timeline_->Find(id) : nullptr;
+    const EffectInfo* info = instance != nullptr ? catalog_.Find(Utf8ToCp1252(instance->effect)) : nullptr;
+    if (info == nullptr || !info->HasParameter(Utf8ToCp1252(key))) {
+        state.notice = "no parameter " + id + "." + key;
+        return false;
+    }
+    if (const std::string why = WhyNotAnimatable(instance->effect, key); !why.empty()) {
+        state.notice = why;
+        return false;
+    }
+    // The value's kind: the track's, or for a new track what the text reads as.
+    TrackKey added;
+    added.time = static_cast<float>(state.time);
+    char* end = nullptr;
+    const double number = std::strtod(text.c_str(), &end);
+    const bool isNumber = !text.empty() && *end == '\0' && std::isfinite(number) && std::fabs(number) <= FLT_MAX;
+    const bool isBoolean = text == "true" || text == "false";
+    const Track* existing = FindTrack(id, key);
+    const TrackKind kind = existing != nullptr ? existing->kind
+                           : isBoolean         ? TrackKind::Boolean
+                           : isNumber          ? TrackKind::Number
+                                               : TrackKind::Text;
+    if ((kind == TrackKind::Number && !isNumber) || (kind == TrackKind::Boolean && !isBoolean)) {
+        state.notice = id + "." + key + "'s track holds " +
+                       (kind == TrackKind::Number ? "numbers" : "true / false") + "; '" + text + "' is not one";
+        return false;
+    }
+    added.number = kind == TrackKind::Boolean ? (text == "true" ? 1 : 0) : kind == TrackKind::Number ? number : 0;
+    added.text = kind == TrackKind::Text ? text : std::string();
+    added.interpolation = kind == TrackKind::Number ? Interpolation::Linear : Interpolation::Step;
+    if (Track* track = TrackOf(id, key)) track->SetKey(added);
+    else timeline_->tracks.push_back({id, key, kind, {added}, 0});
+    TrackEdited(id, key, Printf("key at %.3f s", added.time));
+    return true;
+}
+
+bool Session::RemoveTrackKey(const std::string& id, const std::string& key) {
+    Track* track = TrackOf(id, key);
+    if (track == nullptr) {
+        state.notice = id + "." + key + " has no track";
+        return false;
+    }
+    const double halfFrame = 0.5 / timeline_->fps;
+    if (track->keys.size() == 1 && std::fabs(track->keys[0].time - state.time) <= halfFrame) {
+        state.notice = id + "." + key + ": a track keeps its last key (remove the [[track]] in the file)";
+        return false;
+    }
+    if (!track->RemoveKeyNear(state.time, halfFrame)) {
+        state.notice = Printf("%s.%s has no key at %.3f s", id.c_str(), key.c_str(), static_cast<double>(state.time));
+        return false;
+    }
+    TrackEdited(id, key, Printf("key at %.3f s removed", static_cast<double>(state.time)));
+    return true;
+}
+
+void Session::TrackEdited(const std::string& id, const std::string& key, const std::string& what) {
+    const std::string target = id + "." + key;
+    if (std::find(state.trackEdits.begin(), state.trackEdits.end(), target) == state.trackEdits.end())
+        state.trackEdits.push_back(target);
+    state.notice = target + ": " + what;
+    Restart(state.frame);  // the run holds the tracks' addresses: a changed list needs a new run
+}
+
 bool Session::Save() {
-    if (state.edits.empty()) {
+    if (state.edits.empty() && state.trackEdits.empty()) {
         state.notice = "nothing to save";
         return true;
+    }
+    std::vector<const Track*> tracks;
+    for (const std::string& target : state.trackEdits) {
+        const std::size_t dot = target.find('.');
+        if (const Track* track = FindTrack(target.substr(0, dot), target.substr(dot + 1))) tracks.push_back(track);
     }
     try {
         std::ifstream in(timelinePath_, std::ios::binary);
         if (!in) throw TimelineError(timelinePath_ + ": cannot open the timeline file");
         std::ostringstream text;
         text << in.rdbuf();
-        const std::string saved = ApplyEdits(text.str(), timelinePath_, state.edits);
+        const std::string saved = ApplyEdits(text.str(), timelinePath_, state.edits, tracks);
         // Written beside and renamed: the file is never seen half written.
         const std::string temporary = timelinePath_ + ".saving";
         {
@@ -207,9 +309,11 @@ bool Session::Save() {
         state.notice = std::string("not saved: ") + error.what();
         return false;
     }
-    state.notice = Printf("saved %zu value%s to %s", state.edits.size(), state.edits.size() == 1 ? "" : "s",
+    state.notice = Printf("saved %zu value%s and %zu track%s to %s", state.edits.size(),
+                          state.edits.size() == 1 ? "" : "s", tracks.size(), tracks.size() == 1 ? "" : "s",
                           timelinePath_.c_str());
     state.edits.clear();
+    state.trackEdits.clear();
     // The file now says what the run already shows: no reload for this change.
     std::string changed;
     watcher_.Changed(changed);
@@ -277,8 +381,6 @@ void Session::Screenshot() {
     state.screenshots.push_back(path);
     state.notice = "saved " + path;
 }
-
-double Session::ModuleSeconds() const { return player_ != nullptr ? player_->Run().RenderSeconds() : 0; }
 
 void Session::Finish() {
     EndRun();

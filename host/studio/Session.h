@@ -51,14 +51,26 @@ public:
     // Shows the next frame. At the end: back to the start when looping, else
     // playing stops. Returns false when nothing was drawn.
     bool Advance();
-    // Draws the frame on screen once more (a value edited while paused).
-    void Redraw();
 
     // Sets a value of a live instance through the run (see Runner::SetParameter),
-    // keeps it in the timeline for restarts and in state.edits for saving.
+    // keeps it in the timeline for restarts and in state.edits for saving;
+    // while paused, draws the frame on screen again to show it.
     // Returns false with state.notice set when it is refused.
     bool Edit(const std::string& id, const std::string& key, const std::string& text);
-    // Writes state.edits into the timeline file (only those values change).
+    // Tracks. Sets a key of the track of `id`.`key` at the play head (state.time)
+    // to `text`, making the track when there is none, and keeps the track in
+    // state.trackEdits for saving; the run restarts at the same frame, so that
+    // every frame sees the new track. Returns false with state.notice set when
+    // refused: a parameter no track may drive, or a value of another kind than
+    // the track's (a number, true / false, or a text).
+    bool SetTrackKey(const std::string& id, const std::string& key, const std::string& text);
+    // Removes the key of that track within half a frame of the play head; a
+    // track keeps its last key (the file's [[track]] is removed by hand).
+    bool RemoveTrackKey(const std::string& id, const std::string& key);
+    // The track of `id`.`key`, or null.
+    const Track* FindTrack(const std::string& id, const std::string& key) const;
+    // Writes state.edits and the tracks of state.trackEdits into the timeline
+    // file (only those values and key lists change).
     bool Save();
     // The value the live instance reports, or the timeline's text.
     std::string Value(const std::string& id, const std::string& key) const;
@@ -81,12 +93,18 @@ public:
     // The back-end (null before the first accepted read).
     StudioBackend* Backend() { return backend_.get(); }
     const StudioBackend* Backend() const { return backend_.get(); }
-    double ModuleSeconds() const;
+    // The files whose change reloads the timeline.
+    std::vector<std::string> WatchedFiles() const { return watcher_.Paths(); }
 
     // Ends the run (and a recording); the studio is closing.
     void Finish();
 
 private:
+    Track* TrackOf(const std::string& id, const std::string& key);
+    // Notes the track for saving, says `what` happened and restarts the run.
+    void TrackEdited(const std::string& id, const std::string& key, const std::string& what);
+    // Draws the frame on screen once more.
+    void Redraw();
     void EndRun();
     void ShowFrame(int index);
     void WatchRunFiles();

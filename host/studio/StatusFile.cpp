@@ -43,7 +43,9 @@ std::string StatusJson(const Session& session, const FrameFigures& figures, bool
     json["frameMs"] = figures.frameMs;
     json["frameMsMean"] = figures.frameMsMean;
     json["edits"] = state.edits.size();
+    json["trackEdits"] = state.trackEdits.size();
     json["notice"] = state.notice;
+    json["watched"] = session.WatchedFiles();
     // Invalid UTF-8 from a message becomes U+FFFD rather than an exception.
     return json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }

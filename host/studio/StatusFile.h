@@ -10,7 +10,7 @@
 //   recordings   camera files written; screenshots: PNG files written
 //   late         frames that reached the screen late while playing
 //   textures, shapes   what the effects hold with the host now
-//   reloads      runs restarted from a changed file
+//   reloads      runs restarted from a changed file; watched: the files that reload it
 //   camera       the camera record of the last shape drawn (17 numbers), or null
 //   moduleMs, frameMs   the effects' and the whole frame's milliseconds (last frame)
 //   frameMsMean  the whole frame's milliseconds, averaged over the frames played

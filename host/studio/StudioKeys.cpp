@@ -20,7 +20,11 @@ constexpr KeyBinding kBindings[] = {
     {GLFW_KEY_F2, false, "F2", Command::Panel, "panel on / off"},
     {GLFW_KEY_F9, false, "F9", Command::Record, "start / stop recording the camera flight"},
     {GLFW_KEY_F12, false, "F12", Command::Screenshot, "save the frame as PNG at the timeline's size"},
-    {GLFW_KEY_S, true, "Ctrl+S", Command::Save, "write the edited values into the timeline file"},
+    {GLFW_KEY_S, true, "Ctrl+S", Command::Save, "write the edited values and tracks into the timeline file"},
+    {GLFW_KEY_K, true, "Ctrl+K", Command::TrackKey,
+     "a track key at the play head from the value being edited (or last touched)"},
+    {GLFW_KEY_DELETE, true, "Ctrl+Delete", Command::DeleteTrackKey,
+     "remove that parameter's track key under the play head"},
     {GLFW_KEY_Q, true, "Ctrl+Q", Command::Quit, "quit"},
 };
 

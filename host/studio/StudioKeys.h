@@ -22,6 +22,8 @@ enum class Command {
     Screenshot,
     Save,
     Quit,
+    TrackKey,
+    DeleteTrackKey,
 };
 
 struct KeyBinding {

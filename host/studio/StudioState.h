@@ -29,6 +29,7 @@ struct StudioState {
     std::vector<std::string> recordings;
     std::vector<std::string> screenshots;
     std::vector<ValueEdit> edits;     // since the timeline was read or saved
+    std::vector<std::string> trackEdits;  // "id.key" of the tracks changed since then
     std::string notice;               // what the last action did, for the panel
     int reloads = 0;                  // runs restarted from a changed file
 };

@@ -61,9 +61,47 @@ std::size_t Offset(std::string_view text, const std::vector<std::size_t>& starts
     return offset;
 }
 
+const char* InterpolationName(Interpolation mode) {
+    switch (mode) {
+    case Interpolation::Step: return "step";
+    case Interpolation::Linear: return "linear";
+    case Interpolation::Smooth: return "smooth";
+    case Interpolation::Ramp: return "ramp";
+    }
+    return "linear";
+}
+
+// The [[track]] of the document whose target is "id.key", or null.
+const toml::table* TrackTable(const toml::table& document, const Track& track) {
+    if (const toml::array* tracks = document["track"].as_array())
+        for (const toml::node& node : *tracks)
+            if (const toml::table* table = node.as_table();
+                table != nullptr && (*table)["target"].value<std::string>() == track.id + "." + track.key)
+                return table;
+    return nullptr;
+}
+
 }  // namespace
 
-std::string ApplyEdits(std::string_view text, const std::string& source, const std::vector<ValueEdit>& edits) {
+std::string KeysToml(const Track& track) {
+    const Interpolation usual = track.kind == TrackKind::Number ? Interpolation::Linear : Interpolation::Step;
+    std::string text = "[\n";
+    for (const TrackKey& key : track.keys) {
+        text += key.beat ? Printf("  { beat = %.9g", *key.beat) : Printf("  { time = %.9g", key.time);
+        switch (track.kind) {
+        case TrackKind::Number: text += Printf(", value = %.9g", key.number); break;
+        case TrackKind::Boolean: text += key.number != 0 ? ", value = true" : ", value = false"; break;
+        case TrackKind::Text: text += ", value = " + TomlString(key.text); break;
+        }
+        if (key.interpolation != usual)
+            text += std::string(", interpolation = \"") + InterpolationName(key.interpolation) + "\"";
+        text += " },\n";
+    }
+    return text + "]";
+}
+
+std::string ApplyEdits(std::string_view text, const std::string& source, const std::vector<ValueEdit>& edits,
+                       const std::vector<const Track*>& tracks) {
     toml::table document;
     try {
         document = toml::parse(text, std::string_view(source));
@@ -101,6 +139,26 @@ std::string ApplyEdits(std::string_view text, const std::string& source, const s
         std::string added = edit.key + " = " + (IsBare(edit.text) ? edit.text : TomlString(edit.text)) + "\n";
         if (at == text.size() && !text.empty() && text.back() != '\n') added = "\n" + added;
         splices.push_back({at, at, added});
+    }
+    std::string added;  // tracks the file lacks, appended at its end
+    for (const Track* track : tracks) {
+        const toml::table* table = TrackTable(document, *track);
+        const toml::node* keys = table != nullptr ? table->get("keys") : nullptr;
+        if (keys != nullptr) {
+            splices.push_back({Offset(text, starts, keys->source().begin), Offset(text, starts, keys->source().end),
+                               KeysToml(*track)});
+            continue;
+        }
+        if (table != nullptr)
+            throw TimelineError(source + ":" + std::to_string(table->source().begin.line) + ": [[track]] without keys");
+        added += "\n[[track]]\ntarget = " + TomlString(track->id + "." + track->key) + "\nkeys = " + KeysToml(*track) +
+                 "\n";
+    }
+    if (!added.empty()) {
+        if (!text.empty() && text.back() != '\n') added.insert(0, "\n");
+        // First among splices at the file's end: applied first, so that a value
+        // added to the last [[effect]] lands before the new tables.
+        splices.insert(splices.begin(), {text.size(), text.size(), added});
     }
     // From the end backwards, so earlier offsets stay valid.
     std::stable_sort(splices.begin(), splices.end(), [](const Splice& a, const Splice& b) { return a.begin > b.begin; });

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/Track.h"
+
 namespace fxhost::studio {
 
 // The parameter `key` of the [[effect]] with `id` now reads `text` (UTF-8).
@@ -22,6 +24,13 @@ struct ValueEdit {
 // replaces is not a text in quotes; anything else becomes a TOML string.
 // Throws TimelineError ("file:line: reason") when the text does not parse or
 // names no such instance; object parameters (lists of ids) are refused.
-std::string ApplyEdits(std::string_view text, const std::string& source, const std::vector<ValueEdit>& edits);
+// Each of `tracks` (may be empty) is written too: the `keys` list of the
+// [[track]] with its target is replaced where it stands, one key a line (a key
+// given in beats stays in beats); a track the file lacks is added at its end.
+std::string ApplyEdits(std::string_view text, const std::string& source, const std::vector<ValueEdit>& edits,
+                       const std::vector<const Track*>& tracks = {});
+
+// The keys of `track` as the list a [[track]] holds.
+std::string KeysToml(const Track& track);
 
 }  // namespace fxhost::studio

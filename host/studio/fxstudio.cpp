@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "MusicPlayer.h"
 #include "Panel.h"
 #include "PlaybackClock.h"
 #include "Session.h"
@@ -44,7 +45,7 @@ struct Options {
 };
 
 // What a key of the studio does.
-void RunCommand(Command command, Session& session, PlaybackClock& clock, double now) {
+void RunCommand(Command command, Session& session, PlaybackClock& clock, double now, const Panel& panel) {
     StudioState& state = session.state;
     switch (command) {
     case Command::PlayPause:
@@ -63,7 +64,29 @@ void RunCommand(Command command, Session& session, PlaybackClock& clock, double 
     case Command::Screenshot: session.Screenshot(); break;
     case Command::Save: session.Save(); break;
     case Command::Quit: state.quit = true; break;
+    case Command::TrackKey:
+    case Command::DeleteTrackKey: {
+        const Panel::KeyTarget target = panel.TargetOfKeys(session);
+        if (target.id.empty()) state.notice = "no value to key: edit or click one first";
+        else if (command == Command::TrackKey) session.SetTrackKey(target.id, target.key, target.text);
+        else session.RemoveTrackKey(target.id, target.key);
+        break;
     }
+    }
+}
+
+// The music plays while playback does, from the play head: started when
+// playback starts or jumps (a seek, a restart, a loop), stopped when it pauses.
+void FollowPlayback(MusicPlayer& music, const Session& session, int& lastFrame) {
+    const fxhost::Timeline* timeline = session.CurrentTimeline();
+    const bool wanted = session.state.playing && timeline != nullptr && !timeline->music.empty();
+    const int frame = session.state.frame;
+    if (!wanted) {
+        music.Stop();
+    } else if (!music.Playing() || (frame != lastFrame && frame != lastFrame + 1)) {
+        music.Play(timeline->music, session.state.time - timeline->musicOffset);
+    }
+    lastFrame = frame;
 }
 
 // The picture letterboxed beside the panel, the overlay over it.
@@ -103,10 +126,11 @@ int Run(const Options& options) {
     state.playing = !options.paused;
     if (session.Load(0) && options.seek > 0) session.Seek(session.FrameAt(options.seek));
     for (const std::string& edit : options.edits) ApplyEdit(session, edit);
-    if (!options.edits.empty() && !state.playing) session.Redraw();
     if (!state.refusal.empty()) std::fprintf(stderr, "fxstudio: %s\n", state.refusal.c_str());
 
     Panel panel;
+    MusicPlayer music;
+    int musicFrame = -1;  // the frame the music was last in step with
     const double fps = session.CurrentTimeline() != nullptr ? session.CurrentTimeline()->fps : 25;
     PlaybackClock clock(fps);
     const double started = StudioWindow::Now();
@@ -133,7 +157,7 @@ int Run(const Options& options) {
             if (IsStudioKey(key.glfwKey, key.mods)) {
                 if (key.down)
                     if (const KeyBinding* binding = FindBinding(key.glfwKey, key.mods))
-                        RunCommand(binding->command, session, clock, StudioWindow::Now());
+                        RunCommand(binding->command, session, clock, StudioWindow::Now(), panel);
                 continue;
             }
             const int virtualKey = VirtualKeyOfGlfwKey(key.glfwKey);
@@ -158,6 +182,7 @@ int Run(const Options& options) {
         bool drawn = false;
         const double frameStart = StudioWindow::Now();
         if (state.playing && clock.Wait(frameStart) <= 0) drawn = session.Advance();
+        FollowPlayback(music, session, musicFrame);
 
         // The window is drawn for a new frame, after input (twice: the UI
         // answers a click in the frame after it), and now and then.
@@ -191,6 +216,7 @@ int Run(const Options& options) {
         }
     }
     writeStatus(false);  // with the shapes and textures the run holds at the end
+    music.Stop();
     session.Finish();
     return 0;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <random>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "host/ContactSheet.h"
+#include "host/FontAtlas.h"
 #include "host/PictureOutputs.h"
 #include "host/Text.h"
 
@@ -20,9 +22,31 @@ TEST(ContactSheet, TakesTwelveEvenlySpacedFramesFirstAndLastIncluded) {
     for (int i = 0; i <= 130; ++i)
         if (sheet.Wants(i)) wanted.push_back(i);
     EXPECT_EQ(wanted, (std::vector<int>{10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120}));
-    // Four columns of 160 x 120 cells, three rows, 4-pixel gaps.
-    EXPECT_EQ(sheet.SheetWidth(), 4 + 4 * 164);
-    EXPECT_EQ(sheet.SheetHeight(), 4 + 3 * 124);
+    // Four columns of 320 x 240 cells, three rows, 4-pixel gaps.
+    EXPECT_EQ(sheet.SheetWidth(), 4 + 4 * 324);
+    EXPECT_EQ(sheet.SheetHeight(), 4 + 3 * 244);
+}
+
+TEST(ContactSheet, ColumnsTileWidthAndLabelsShapeTheSheet) {
+    const FontAtlas font(DefaultFontPath(), 12, false);
+    ContactSheet sheet(0, 11, 64, 48, SheetLayout{3, 100}, &font);
+    // Three columns of 100 x 75 pictures, each over its label, four rows.
+    ASSERT_GT(sheet.LabelHeight(), 12);
+    EXPECT_EQ(sheet.SheetWidth(), 4 + 3 * 104);
+    EXPECT_EQ(sheet.SheetHeight(), 4 + 4 * (75 + sheet.LabelHeight() + 4));
+    // The label of cell 4 (second row, second column) lights its strip only.
+    const auto brightest = [&](int x0, int y0, int x1, int y1) {
+        int most = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                most = std::max<int>(most, sheet.Pixels()[(static_cast<std::size_t>(y) * sheet.SheetWidth() + x) * 4]);
+        return most;
+    };
+    const int stripTop = 4 + (75 + sheet.LabelHeight() + 4) + 75;
+    EXPECT_LT(brightest(108, stripTop, 208, stripTop + sheet.LabelHeight()), 100);
+    sheet.Add(4, 0.16f, std::vector<std::uint8_t>(64 * 48 * 4, 0));
+    EXPECT_GT(brightest(108, stripTop, 208, stripTop + sheet.LabelHeight()), 150);
+    EXPECT_LT(brightest(4, stripTop, 104, stripTop + sheet.LabelHeight()), 100);  // cell 3 not yet
 }
 
 TEST(ContactSheet, FewFramesGiveFewCells) {

@@ -2,8 +2,9 @@
 #   FXPLAY       the program
 #   WORKDIR      where it runs (the repository: timelines name files from there)
 #   ARGS         its arguments, |-separated
-#   EXIT         expected exit: "0" or "nonzero"
+#   EXIT         expected exit: a status, or "nonzero"
 #   STDERR       a regular expression standard error must match (optional)
+#   STDOUT       a regular expression standard output must match (optional)
 #   FILES        |-separated files that must exist afterwards, not empty (optional)
 #   AUDIO        the length in seconds of the one audio stream that the first
 #                of FILES must hold, within 0.05 s (optional; needs ffprobe)
@@ -16,10 +17,15 @@ if(DEFINED FILES)
 endif()
 execute_process(COMMAND ${FXPLAY} ${ARGS} WORKING_DIRECTORY ${WORKDIR}
                 RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(EXIT STREQUAL "0" AND NOT result EQUAL 0)
-  message(FATAL_ERROR "fxplay exited with ${result}:\n${err}")
-elseif(EXIT STREQUAL "nonzero" AND result EQUAL 0)
-  message(FATAL_ERROR "fxplay exited with 0 where it should fail:\n${err}")
+if(EXIT STREQUAL "nonzero")
+  if(result EQUAL 0)
+    message(FATAL_ERROR "fxplay exited with 0 where it should fail:\n${err}")
+  endif()
+elseif(NOT result EQUAL EXIT)
+  message(FATAL_ERROR "fxplay exited with ${result}, not ${EXIT}:\n${err}")
+endif()
+if(DEFINED STDOUT AND NOT out MATCHES "${STDOUT}")
+  message(FATAL_ERROR "standard output does not match '${STDOUT}':\n${out}")
 endif()
 if(DEFINED STDERR AND NOT err MATCHES "${STDERR}")
   message(FATAL_ERROR "standard error does not match '${STDERR}':\n${err}")

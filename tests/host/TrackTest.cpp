@@ -12,7 +12,7 @@ namespace {
 
 Track TwoKeys(Interpolation mode) {
     Track track;
-    track.keys = {{1.0, 10, {}, mode, 0}, {3.0, 20, {}, Interpolation::Step, 0}};
+    track.keys = {NumberKey(1.0, 10, mode), NumberKey(3.0, 20, Interpolation::Step)};
     return track;
 }
 
@@ -38,7 +38,7 @@ TEST(Track, InterpolatesBetweenKeysAndHoldsOutside) {
             << "mode " << static_cast<int>(sample.mode) << " at " << sample.time;
 
     Track single;
-    single.keys = {{2.0, 7, {}, Interpolation::Linear, 0}};
+    single.keys = {NumberKey(2.0, 7, Interpolation::Linear)};
     for (const double time : {-5.0, 2.0, 9.0}) EXPECT_DOUBLE_EQ(single.NumberAt(time), 7);
 }
 
@@ -64,6 +64,24 @@ TEST(Track, WritesValuesAsTheProtocolDoes) {
     text.keys[1].text = "two";
     EXPECT_EQ(text.TextAt(0, buffer), "one");
     EXPECT_EQ(text.TextAt(3, buffer), "two");
+}
+
+TEST(Track, KeysAreSetInTimeOrderAndRemovedNearATime) {
+    Track track = TwoKeys(Interpolation::Smooth);  // 10 at 1 s, 20 at 3 s
+    track.SetKey(NumberKey(2.0, 15, Interpolation::Linear));
+    track.SetKey(NumberKey(0.5, 5, Interpolation::Linear));
+    track.SetKey(NumberKey(1.0, 11, Interpolation::Step));  // replaces the value, keeps "smooth"
+    ASSERT_EQ(track.keys.size(), 4u);
+    const double times[] = {0.5, 1.0, 2.0, 3.0};
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_DOUBLE_EQ(track.keys[i].time, times[i]);
+    EXPECT_DOUBLE_EQ(track.keys[1].number, 11);
+    EXPECT_EQ(track.keys[1].interpolation, Interpolation::Smooth);
+
+    EXPECT_FALSE(track.RemoveKeyNear(2.5, 0.2));
+    EXPECT_TRUE(track.RemoveKeyNear(1.9, 0.2));  // the key at 2 s
+    EXPECT_TRUE(track.RemoveKeyNear(0.75, 0.25));  // 0.5 and 1.0 lie as near: the first
+    ASSERT_EQ(track.keys.size(), 2u);
+    EXPECT_DOUBLE_EQ(track.keys[0].time, 1.0);
 }
 
 TEST(Track, AnimatableKeysAreThoseReadAfterInit) {

@@ -32,9 +32,11 @@ foreach(header ${headers})
       -I${prefix}/include -include ${header} -x c++ /dev/null)
 endforeach()
 
+set(warnings "-Wall -Wextra -Wpedantic -Wshadow")
 set(sanitize "-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer")
-foreach(variant "c++20;-DCMAKE_CXX_STANDARD=20" "c++17;-DCMAKE_CXX_STANDARD=17"
-                "asan;-DCMAKE_CXX_STANDARD=20;-DCMAKE_CXX_FLAGS=${sanitize}")
+foreach(variant "c++20;-DCMAKE_CXX_STANDARD=20;-DCMAKE_CXX_FLAGS=${warnings}"
+                "c++17;-DCMAKE_CXX_STANDARD=17;-DCMAKE_CXX_FLAGS=${warnings}"
+                "asan;-DCMAKE_CXX_STANDARD=20;-DCMAKE_CXX_FLAGS=${warnings} ${sanitize}")
   list(POP_FRONT variant name)
   set(build ${WORK}/example-${name})
   run(${CMAKE_COMMAND} -S ${SOURCE}/examples/minimal-host -B ${build} -DCMAKE_PREFIX_PATH=${prefix}

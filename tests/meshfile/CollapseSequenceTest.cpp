@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include "ReferenceCollapse.h"
 #include "support/TestMeshes.h"
@@ -65,6 +66,41 @@ TEST(CollapseSequence, QuantisedPositionsGiveManyEqualCostsAndStillMatch) {
     for (Point3& p : mesh.positions) p = {std::round(p.x * 2) / 2, std::round(p.y * 2) / 2, std::round(p.z * 2) / 2};
     mesh.name = "torus-quantised";
     ExpectSameAsReference(mesh);
+}
+
+// Scales, moves and shakes a mesh: every coordinate becomes
+// offset + scale * (coordinate + noise), noise uniform in [-noise, noise].
+TestMesh Reshaped(TestMesh mesh, const char* name, float scale, Point3 offset, float noise, std::uint32_t seed) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> shake(-noise, noise);
+    for (Point3& p : mesh.positions) {
+        const float dx = noise > 0 ? shake(random) : 0, dy = noise > 0 ? shake(random) : 0,
+                    dz = noise > 0 ? shake(random) : 0;
+        p = {offset.x + scale * (p.x + dx), offset.y + scale * (p.y + dy), offset.z + scale * (p.z + dz)};
+    }
+    mesh.name += std::string(" ") + name;
+    return mesh;
+}
+
+TEST(CollapseSequence, NearEqualCostsStillMatch) {
+    // Costs that differ only in their last bits, where rounding decides the
+    // order, and vertices that gather many faces (the pole rings of spheres).
+    std::vector<TestMesh> meshes;
+    for (float scale : {1e-3f, 1.0f, 1e3f}) {
+        meshes.push_back(Reshaped(GridMesh(22, 18, 1e-4f, 2), "jittered", scale, {0, 0, 0}, 0, 1));
+        meshes.push_back(Reshaped(SphereMesh(36), "tiny noise", scale, {0, 0, 0}, 1e-5f, 2));
+    }
+    meshes.push_back(Reshaped(SphereMesh(40), "far from the origin", 1.0f, {2e4f, -3e4f, 1e4f}, 0, 3));
+    meshes.push_back(Reshaped(GridMesh(20, 20, 0.05f, 4), "far from the origin", 1.0f, {-5e5f, 5e5f, 1e5f}, 0, 4));
+    meshes.push_back(Reshaped(SphereMesh(48, 1e-4f), "tiny sphere", 1.0f, {1, 1, 1}, 0, 5));
+    meshes.push_back(DomeMesh(160, 4, 1e-3f, 7));
+    meshes.push_back(Reshaped(DomeMesh(120, 5, 0, 8), "far from the origin", 1.0f, {3e3f, 1e3f, -2e3f}, 1e-6f, 8));
+    // Huge and tiny faces together: columns spaced geometrically from 1e-3 to 1e3.
+    TestMesh spread = GridMesh(24, 12, 0.3f, 6);
+    for (Point3& p : spread.positions) p.x = 1e-3f * std::pow(1.8f, p.x);
+    spread.name += " huge and tiny faces";
+    meshes.push_back(spread);
+    for (const TestMesh& mesh : meshes) ExpectSameAsReference(mesh);
 }
 
 TEST(CollapseSequence, EqualCostsTakeTheEdgeQueuedLastFirst) {

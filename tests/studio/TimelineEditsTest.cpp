@@ -55,6 +55,44 @@ TEST(TimelineEdits, SeveralEditsAndTheLastOfTwoToTheSameValue) {
     EXPECT_EQ(saved, expected);
 }
 
+TEST(TimelineEdits, TracksReplaceTheirKeysInPlaceOrAreAddedAtTheEnd) {
+    const std::string withTrack = std::string(kTimeline) + R"(
+# the background breathes
+[[track]]
+target = "clear.Red"   # by beats
+keys = [{ beat = 0, value = 0.1 }, { beat = 4, value = 0.5, interpolation = "step" }]
+# the end of the track
+)";
+    Track red{"clear", "Red", TrackKind::Number, {}, 0};
+    red.keys = {NumberKey(0, 0.1, Interpolation::Smooth), NumberKey(1.5, 0.25, Interpolation::Linear),
+                NumberKey(2, 0.5, Interpolation::Step)};
+    red.keys[0].beat = 0;
+    red.keys[2].beat = 4;
+    Track text{"title", "Text", TrackKind::Text, {}, 0};
+    TrackKey word;
+    word.time = 1;
+    word.text = "\"hi\"";
+    text.keys = {word};
+
+    std::string expected = withTrack;
+    const std::string keys = "keys = [{ beat = 0, value = 0.1 }, { beat = 4, value = 0.5, interpolation = \"step\" }]";
+    expected.replace(expected.find(keys), keys.size(),
+                     "keys = [\n"
+                     "  { beat = 0, value = 0.1, interpolation = \"smooth\" },\n"
+                     "  { time = 1.5, value = 0.25 },\n"
+                     "  { beat = 4, value = 0.5, interpolation = \"step\" },\n"
+                     "]");
+    // A value added to the last [[effect]] stays in it, before the new table.
+    expected.replace(expected.find("X = 0.2\n"), 8, "X = 0.2\nY = 0.5\n");
+    expected += "\n[[track]]\ntarget = \"title.Text\"\nkeys = [\n  { time = 1, value = \"\\\"hi\\\"\" },\n]\n";
+    EXPECT_EQ(ApplyEdits(withTrack, "t.toml", {{"title", "Y", "0.5"}}, {&red, &text}), expected);
+
+    // In a file that ends with the table that gets the new value.
+    std::string plain = kTimeline;
+    EXPECT_EQ(ApplyEdits(plain, "t.toml", {{"title", "Y", "0.5"}}, {&text}),
+              plain + "Y = 0.5\n\n[[track]]\ntarget = \"title.Text\"\nkeys = [\n  { time = 1, value = \"\\\"hi\\\"\" },\n]\n");
+}
+
 TEST(TimelineEdits, RefusalsNameTheFile) {
     const struct {
         const char* text;

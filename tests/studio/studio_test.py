@@ -37,8 +37,9 @@ def wait_for(what, condition, timeout=TIMEOUT):
 
 class Xvfb:
     """A private X server; -displayfd makes it choose a free display number.
-    Servers of other test runs come and go on the same machine: a server that
-    does not answer is replaced, up to three times."""
+    -noreset: the server would otherwise reset whenever its last client left,
+    refusing the next one meanwhile. A server that does not answer is
+    replaced, up to three times."""
 
     def __init__(self):
         if shutil.which("Xvfb") is None or shutil.which("xdotool") is None:
@@ -53,7 +54,8 @@ class Xvfb:
     def _start(self):
         read, write = os.pipe()
         self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
+             "-noreset"],
             pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         os.close(write)
         with os.fdopen(read) as pipe:
@@ -252,6 +254,7 @@ def case_reload(args, display, studios):
         good = source.read()
     write(good)
     first = studio.until("the mended file running", lambda s: s["frames"] > 0 and s["shapes"] == 1)
+    check("dat/cara.imh" in first["watched"], "the mesh file the run reads is watched: %s" % first["watched"])
     write(good.replace("Red = 0.1", "Red = 0.7"))
     reloaded = studio.until("a reload", lambda s: s["reloads"] == 2)
     check(reloaded["textures"] == first["textures"] and reloaded["shapes"] == 1,
@@ -287,6 +290,27 @@ def case_edit_and_save(args, display, studios):
         saved = file.read()
     expected = original.replace("Red = 0.1     # a dark red", "Red = 0.9     # a dark red")
     check(saved == expected, "saved file:\n%s\nexpected:\n%s" % (saved, expected))
+
+
+def case_track_key(args, display, studios):
+    """Ctrl+K keys the value last edited at the play head; Ctrl+S adds the new track to the file."""
+    timeline = os.path.join(args.work, "edit.toml")
+    shutil.copy(data(args, "edit.toml"), timeline)
+    with open(timeline) as file:
+        original = file.read()
+    studio = studios(display, timeline, "--paused", "--seek", "2", "--edit", "clear.Red=0.9")
+    studio.until("the edit at 2 s", lambda s: s["edits"] == 1 and s["frame"] == 50)
+    studio.key("ctrl+k")
+    studio.until("the key", lambda s: s["trackEdits"] == 1 and s["frame"] == 50)
+    studio.key("ctrl+s")
+    studio.until("the save", lambda s: s["edits"] == 0 and s["trackEdits"] == 0)
+    studio.quit()
+    with open(timeline) as file:
+        saved = file.read()
+    expected = (original.replace("Red = 0.1     # a dark red", "Red = 0.9     # a dark red")
+                + '\n[[track]]\ntarget = "clear.Red"\nkeys = [\n  { time = 2, value = 0.9 },\n]\n')
+    check(saved == expected, "saved file:\n%s\nexpected:\n%s" % (saved, expected))
+    fxplay(args, timeline, "--backend", "trace", "--range", "0:1")  # a timeline fxplay accepts
 
 
 def case_window_shot(args, display, studios):

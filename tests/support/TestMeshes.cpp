@@ -75,6 +75,33 @@ TestMesh TorusMesh(std::uint32_t around, std::uint32_t across, float jitter, std
     return mesh;
 }
 
+TestMesh DomeMesh(std::uint32_t around, std::uint32_t rings, float jitter, std::uint32_t variant) {
+    TestMesh mesh;
+    mesh.name = "dome" + std::to_string(around) + "x" + std::to_string(rings);
+    std::mt19937 random(variant);
+    for (std::uint32_t k = 1; k <= rings; ++k) {
+        for (std::uint32_t i = 0; i < around; ++i) {
+            const float angle = 6.2831855f * float(i) / float(around);
+            const float radius = float(k);
+            mesh.positions.push_back({radius * std::cos(angle) + Jitter(random, jitter),
+                                      radius * std::sin(angle) + Jitter(random, jitter),
+                                      -0.05f * radius * radius + Jitter(random, jitter)});
+        }
+    }
+    const auto centre = static_cast<std::uint32_t>(mesh.positions.size());
+    mesh.positions.push_back({0, 0, 0});
+    AloneInRings(mesh);
+    for (std::uint32_t i = 0; i < around; ++i) mesh.faces.push_back({centre, i, (i + 1) % around, 0});
+    for (std::uint32_t k = 0; k + 1 < rings; ++k) {
+        for (std::uint32_t i = 0; i < around; ++i) {
+            const std::uint32_t a = k * around + i, b = k * around + (i + 1) % around;
+            mesh.faces.push_back({a, a + around, b + around, 0});
+            mesh.faces.push_back({a, b + around, b, 0});
+        }
+    }
+    return mesh;
+}
+
 TestMesh Punctured(TestMesh mesh, float keep, std::uint32_t variant) {
     std::mt19937 random(variant);
     std::bernoulli_distribution kept(keep);

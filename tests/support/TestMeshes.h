@@ -32,6 +32,11 @@ TestMesh SphereMesh(std::uint32_t segments, float radius = 50);
 // moves every coordinate by up to that much (seeded).
 TestMesh TorusMesh(std::uint32_t around, std::uint32_t across, float jitter = 0, std::uint32_t variant = 1);
 
+// A shallow dome: `rings` rings of `around` vertices around a centre vertex,
+// which comes last so that it is the kept end of its spokes; collapses pile
+// the faces of whole rings onto few vertices. `jitter` as for the grid.
+TestMesh DomeMesh(std::uint32_t around, std::uint32_t rings, float jitter = 0, std::uint32_t variant = 1);
+
 // Keeps each face with probability `keep` (seeded): an open mesh with holes.
 TestMesh Punctured(TestMesh mesh, float keep, std::uint32_t variant);
 
