@@ -103,6 +103,7 @@ void Runner::Animate(Instance& instance, float time) {
         if (animation.hasSent && animation.sent == text) continue;  // a change below the text's precision
         animation.sent.assign(text);
         animation.hasSent = true;
+        backend_.SetSender(instance.entry->id, time);  // what the instance reports is its own
         SendText(instance, animation.track->key, animation.sent);
         instance.prepare = true;
     }
@@ -261,9 +262,7 @@ void Runner::RenderAt(int index, float time) {
     backend_.BeginFrame(index, time);
     for (const std::size_t i : order_) {
         Instance& instance = instances_[i];
-        if (instance.animationCount == 0 || !instance.Active(time)) continue;
-        backend_.SetSender(instance.entry->id, time);
-        Animate(instance, time);
+        if (instance.animationCount != 0 && instance.Active(time)) Animate(instance, time);
     }
     for (const std::size_t i : order_) {
         Instance& instance = instances_[i];
