@@ -69,9 +69,11 @@ for i in "${!names[@]}"; do
     status=1
   fi
   tail -n 12 "build/fuzz/logs/$name.log"
-  # Only inputs that add coverage join the kept corpus.
-  "$root/build/fuzz/bin/$name" -merge=1 "$root/tests/fuzz/corpus/$name" "$root/build/fuzz/long/$name" \
-    >"build/fuzz/logs/$name.merge.log" 2>&1
+  # Only inputs that reach code the kept corpus does not (edges, not hit
+  # counts) join it, so it stays small.
+  mkdir -p "tests/fuzz/corpus/$name"
+  "$root/build/fuzz/bin/$name" -merge=1 -use_counters=0 "$root/tests/fuzz/corpus/$name" \
+    "$root/build/fuzz/long/$name" >"build/fuzz/logs/$name.merge.log" 2>&1
   echo "  tests/fuzz/corpus/$name: $(find "tests/fuzz/corpus/$name" -type f | wc -l) files"
 done
 exit $status
