@@ -7,12 +7,25 @@
 
 namespace fxhost {
 
+namespace {
+constexpr Interpolation kInterpolations[] = {Interpolation::Step, Interpolation::Linear, Interpolation::Smooth,
+                                             Interpolation::Ramp};
+}  // namespace
+
 std::optional<Interpolation> InterpolationNamed(std::string_view name) {
-    if (name == "step") return Interpolation::Step;
-    if (name == "linear") return Interpolation::Linear;
-    if (name == "smooth") return Interpolation::Smooth;
-    if (name == "ramp") return Interpolation::Ramp;
+    for (const Interpolation mode : kInterpolations)
+        if (name == InterpolationName(mode)) return mode;
     return std::nullopt;
+}
+
+const char* InterpolationName(Interpolation mode) {
+    switch (mode) {
+        case Interpolation::Step: return "step";
+        case Interpolation::Linear: return "linear";
+        case Interpolation::Smooth: return "smooth";
+        case Interpolation::Ramp: return "ramp";
+    }
+    return "?";
 }
 
 double Interpolate(Interpolation mode, double from, double to, double u) {

@@ -24,6 +24,8 @@ enum class Interpolation {
 
 // "step", "linear", "smooth", "ramp"; nothing for any other name.
 std::optional<Interpolation> InterpolationNamed(std::string_view name);
+// The name of `mode`, as a timeline writes it.
+const char* InterpolationName(Interpolation mode);
 
 // The value between two keys, `u` from 0 to 1.
 double Interpolate(Interpolation mode, double from, double to, double u);

@@ -61,16 +61,6 @@ std::size_t Offset(std::string_view text, const std::vector<std::size_t>& starts
     return offset;
 }
 
-const char* InterpolationName(Interpolation mode) {
-    switch (mode) {
-    case Interpolation::Step: return "step";
-    case Interpolation::Linear: return "linear";
-    case Interpolation::Smooth: return "smooth";
-    case Interpolation::Ramp: return "ramp";
-    }
-    return "linear";
-}
-
 // The [[track]] of the document whose target is "id.key", or null.
 const toml::table* TrackTable(const toml::table& document, const Track& track) {
     if (const toml::array* tracks = document["track"].as_array())
