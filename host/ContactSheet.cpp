@@ -9,6 +9,12 @@
 
 namespace fxhost {
 
+int SheetTileWidth(const SheetLayout& layout, int width) {
+    constexpr int kDefaultTileWidth = 320;  // pixels: text of a 640-pixel picture stays readable
+    // Never wider than the picture: enlarging shows nothing more and costs memory.
+    return std::min(layout.tileWidth > 0 ? layout.tileWidth : kDefaultTileWidth, width);
+}
+
 ContactSheet::ContactSheet(int first, int last, int width, int height, SheetLayout layout, const FontAtlas* font)
     : width_(width), height_(height), columns_(std::max(1, layout.columns)), font_(font) {
     const int columns = columns_;
@@ -18,7 +24,7 @@ ContactSheet::ContactSheet(int first, int last, int width, int height, SheetLayo
                                      : first + static_cast<int>(std::lround(
                                                    static_cast<double>(i) * (last - first) / (cells - 1))));
     const int usedRows = (cells + columns - 1) / columns;
-    thumbWidth_ = layout.tileWidth > 0 ? layout.tileWidth : std::min(kDefaultTileWidth, width);
+    thumbWidth_ = SheetTileWidth(layout, width);
     thumbHeight_ = std::max(1, static_cast<int>(std::lround(static_cast<double>(height) * thumbWidth_ / width)));
     labelHeight_ = font_ != nullptr ? font_->LineHeight() + 2 : 0;
     sheetWidth_ = kGap + std::min(cells, columns) * (thumbWidth_ + kGap);

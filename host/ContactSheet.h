@@ -13,9 +13,12 @@ class FontAtlas;
 
 struct SheetLayout {
     int columns = 4;
-    int tileWidth = 0;  // pixels; 0: 320, or the picture's width when narrower
+    int tileWidth = 0;  // pixels, at most the picture's width; 0: 320
     int frames = 12;    // at most; fewer when the run is shorter
 };
+
+// The width of a cell for pictures `width` pixels wide.
+int SheetTileWidth(const SheetLayout& layout, int width);
 
 class ContactSheet {
 public:
@@ -39,8 +42,7 @@ public:
     const std::vector<std::uint8_t>& Pixels() const { return pixels_; }
 
 private:
-    static constexpr int kGap = 4;                 // pixels between and around cells
-    static constexpr int kDefaultTileWidth = 320;  // pixels
+    static constexpr int kGap = 4;  // pixels between and around cells
 
     std::vector<int> frames_;  // frame of each cell
     int width_, height_, columns_;

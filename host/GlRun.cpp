@@ -15,17 +15,18 @@ namespace fxhost {
 
 int RunGl(const Timeline& timeline, const EffectCatalog& catalog, const PlayOptions& options) {
     const int width = static_cast<int>(timeline.width), height = static_cast<int>(timeline.height);
-    // Where the files go is checked before anything is drawn.
+    // Where the files go is checked before anything is drawn. The frames'
+    // folder comes first: the other files may go into it or beside it.
     if (!options.framesDir.empty()) {
         CheckWritableFolder(options.framesDir, "--frames");
         ClearStaleFrames(options.framesDir, options.first, options.end, options.force);
     }
-    if (!options.framePath.empty()) CheckWritableFile(options.framePath, "-o");
-    if (!options.videoPath.empty()) CheckWritableFile(options.videoPath, "--video");
-    if (!options.sheetPath.empty()) CheckWritableFile(options.sheetPath, "--sheet");
     std::vector<std::unique_ptr<FrameOutput>> outputs;
     outputs.push_back(std::make_unique<ProgressBar>(options.end, options.progress));
     if (!options.framesDir.empty()) outputs.push_back(std::make_unique<PngFramesOutput>(options.framesDir));
+    if (!options.framePath.empty()) CheckWritableFile(options.framePath, "-o");
+    if (!options.videoPath.empty()) CheckWritableFile(options.videoPath, "--video");
+    if (!options.sheetPath.empty()) CheckWritableFile(options.sheetPath, "--sheet");
     if (!options.framePath.empty()) outputs.push_back(std::make_unique<PngFileOutput>(options.framePath));
     if (!options.videoPath.empty()) {
         // The music plays on the timeline's time: at time t, its second t - musicOffset.

@@ -36,11 +36,10 @@ void VideoOutput::Finish() { pipe_.Close(); }
 
 namespace {
 
-// Labels about a fifteenth of a tile's width high, for a 320-pixel tile 14 pixels.
+// Labels a twenty-third of a cell's width high: 13 pixels for a 320-pixel cell.
 std::unique_ptr<FontAtlas> LabelFont(const std::string& fontPath, int width, const SheetLayout& layout) {
     if (fontPath.empty()) return nullptr;
-    const int tile = layout.tileWidth > 0 ? layout.tileWidth : std::min(320, width);
-    return std::make_unique<FontAtlas>(fontPath, std::clamp(tile / 23, 9, 32), false);
+    return std::make_unique<FontAtlas>(fontPath, std::clamp(SheetTileWidth(layout, width) / 23, 9, 32), false);
 }
 
 }  // namespace

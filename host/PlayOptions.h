@@ -12,7 +12,7 @@ struct PlayOptions {
     std::string videoPath;    // H.264 MP4; empty: none
     std::string sheetPath;    // contact sheet PNG; empty: none
     int sheetColumns = 4;     // cells a row of the contact sheet
-    int sheetTileWidth = 0;   // pixels; 0: 320, or the frame width when narrower
+    int sheetTileWidth = 0;   // pixels, at most the frame width; 0: 320
     std::string framePath;    // the single frame of --frame; empty: none
     std::string fontPath;     // TrueType face for text
     bool progress = true;     // progress on standard error

@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(1, 12))
         ->capture_default_str();
     app.add_option("--sheet-tile", options.sheetTileWidth,
-                   "Width of a contact sheet cell in pixels (default 320, or the frame's width when narrower)")
+                   "Width of a contact sheet cell in pixels (default 320; at most the frame's width)")
         ->check(CLI::Range(16, 8192));
     CLI::Option* frameOption =
         app.add_option("--frame", frame, "Draw up to frame N and write only that one (see --output)");

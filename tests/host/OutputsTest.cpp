@@ -29,7 +29,7 @@ TEST(ContactSheet, TakesTwelveEvenlySpacedFramesFirstAndLastIncluded) {
 
 TEST(ContactSheet, ColumnsTileWidthAndLabelsShapeTheSheet) {
     const FontAtlas font(DefaultFontPath(), 12, false);
-    ContactSheet sheet(0, 11, 64, 48, SheetLayout{3, 100}, &font);
+    ContactSheet sheet(0, 11, 160, 120, SheetLayout{3, 100}, &font);
     // Three columns of 100 x 75 pictures, each over its label, four rows.
     ASSERT_GT(sheet.LabelHeight(), 12);
     EXPECT_EQ(sheet.SheetWidth(), 4 + 3 * 104);
@@ -44,7 +44,7 @@ TEST(ContactSheet, ColumnsTileWidthAndLabelsShapeTheSheet) {
     };
     const int stripTop = 4 + (75 + sheet.LabelHeight() + 4) + 75;
     EXPECT_LT(brightest(108, stripTop, 208, stripTop + sheet.LabelHeight()), 100);
-    sheet.Add(4, 0.16f, std::vector<std::uint8_t>(64 * 48 * 4, 0));
+    sheet.Add(4, 0.16f, std::vector<std::uint8_t>(160 * 120 * 4, 0));
     EXPECT_GT(brightest(108, stripTop, 208, stripTop + sheet.LabelHeight()), 150);
     EXPECT_LT(brightest(4, stripTop, 104, stripTop + sheet.LabelHeight()), 100);  // cell 3 not yet
 }
