@@ -10,6 +10,7 @@ be started: the test is then reported as skipped, never as passed.
 import argparse
 import json
 import os
+import random
 import re
 import shutil
 import subprocess
@@ -36,9 +37,11 @@ def wait_for(what, condition, timeout=TIMEOUT):
 
 
 class Xvfb:
-    """A private X server; -displayfd makes it choose a free display number.
-    -noreset: the server would otherwise reset whenever its last client left,
-    refusing the next one meanwhile. A server that does not answer is
+    """A private X server on a display number drawn at random from a range that
+    desktops and other test runs leave alone (a server of another run that is
+    shutting down can still remove the socket of a display it held), announced
+    through -displayfd once it listens. -noreset: the server would otherwise
+    reset whenever its last client left, refusing the next one meanwhile. A server that does not answer is
     replaced, up to three times."""
 
     def __init__(self):
@@ -54,7 +57,7 @@ class Xvfb:
     def _start(self):
         read, write = os.pipe()
         self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
+            ["Xvfb", ":%d" % random.randrange(200, 60000), "-displayfd", str(write), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
              "-noreset"],
             pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         os.close(write)
