@@ -98,7 +98,7 @@ void Panel::Transport(Session& session, const PlaybackClock& clock) {
                            timeline->fps);
     else
         ImGui::TextDisabled("%s", state.playing ? "real time" : "paused");
-    ImGui::TextDisabled("late frames %d   module %.2f ms", clock.LateFrames(), state.moduleMs);
+    ImGui::TextDisabled("late frames %d   effects %.2f ms", clock.LateFrames(), state.moduleMs);
 }
 
 void Panel::Instances(Session& session) {
@@ -243,7 +243,7 @@ void Panel::DrawOverlay(const Session& session, const PlaybackClock& clock, doub
                      ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
     ImGui::Text("%.3f s   frame %d   %.1f fps drawn", static_cast<double>(state.time), state.frame,
                 clock.ShownPerSecond());
-    ImGui::Text("module %.2f ms   frame %.2f ms   late %d", state.moduleMs, frameMs, clock.LateFrames());
+    ImGui::Text("effects %.2f ms   frame %.2f ms   late %d", state.moduleMs, frameMs, clock.LateFrames());
     if (const StudioBackend* backend = session.Backend()) {
         std::string faces;
         for (const std::uint32_t count : backend->ShapeFaceCounts()) faces += (faces.empty() ? "" : ", ") + std::to_string(count);

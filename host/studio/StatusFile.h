@@ -12,7 +12,8 @@
 //   textures, shapes   what the effects hold with the host now
 //   reloads      runs restarted from a changed file; watched: the files that reload it
 //   camera       the camera record of the last shape drawn (17 numbers), or null
-//   moduleMs, frameMs   the effects' and the whole frame's milliseconds (last frame)
+//   moduleMs, frameMs   milliseconds of the last frame: inside the effects' Render
+//                       calls (the drawing they ask of the host included), whole frame
 //   frameMsMean  the whole frame's milliseconds, averaged over the frames played
 #pragma once
 
