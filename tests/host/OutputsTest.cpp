@@ -58,15 +58,15 @@ TEST(ContactSheet, FewFramesGiveFewCells) {
 }
 
 // A picture that every PNG row filter meets: noise, flat runs and gradients.
-std::vector<std::uint8_t> TestPicture(int width, int height, unsigned seed) {
-    std::mt19937 random(seed);
+std::vector<std::uint8_t> TestPicture(int width, int height, unsigned variant) {
+    std::mt19937 generator(variant);
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
             const bool noise = y % 3 == 0;
-            p[0] = static_cast<std::uint8_t>(noise ? random() : x);
-            p[1] = static_cast<std::uint8_t>(noise ? random() : y * 3);
+            p[0] = static_cast<std::uint8_t>(noise ? generator() : x);
+            p[1] = static_cast<std::uint8_t>(noise ? generator() : y * 3);
             p[2] = static_cast<std::uint8_t>(x < width / 2 ? 200 : x + y);
             p[3] = 255;
         }

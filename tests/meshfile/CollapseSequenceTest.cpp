@@ -70,12 +70,12 @@ TEST(CollapseSequence, QuantisedPositionsGiveManyEqualCostsAndStillMatch) {
 
 // Scales, moves and shakes a mesh: every coordinate becomes
 // offset + scale * (coordinate + noise), noise uniform in [-noise, noise].
-TestMesh Reshaped(TestMesh mesh, const char* name, float scale, Point3 offset, float noise, std::uint32_t seed) {
-    std::mt19937 random(seed);
+TestMesh Reshaped(TestMesh mesh, const char* name, float scale, Point3 offset, float noise, std::uint32_t variant) {
+    std::mt19937 generator(variant);
     std::uniform_real_distribution<float> shake(-noise, noise);
     for (Point3& p : mesh.positions) {
-        const float dx = noise > 0 ? shake(random) : 0, dy = noise > 0 ? shake(random) : 0,
-                    dz = noise > 0 ? shake(random) : 0;
+        const float dx = noise > 0 ? shake(generator) : 0, dy = noise > 0 ? shake(generator) : 0,
+                    dz = noise > 0 ? shake(generator) : 0;
         p = {offset.x + scale * (p.x + dx), offset.y + scale * (p.y + dy), offset.z + scale * (p.z + dz)};
     }
     mesh.name += std::string(" ") + name;
