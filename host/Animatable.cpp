@@ -22,7 +22,7 @@ constexpr InitOnly kInitOnly[] = {
 }  // namespace
 
 std::string WhyNotAnimatable(const std::string& effect, const std::string& key) {
-    if (key == "TStart" || key == "TEnd" || key == "Priority")
+    if (IsPlacementKey(key))
         return key + " cannot be animated: the run's order and intervals are fixed at start";
     if (IsObjectParameter(key) || key == "Camera" || key == "SystemHandler")
         return key + " is an object parameter and cannot be animated";

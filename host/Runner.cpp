@@ -207,24 +207,14 @@ void Runner::SetParameter(const std::string& id, const std::string& key, const s
         throw RunError("effect " + instance.entry->effect + " has no parameter '" + key + "'");
     if (IsObjectParameter(key) || key == "Camera")
         throw RunError(id + "." + key + " links instances; it is not set as text");
-    float* interval = key == "TStart" ? &instance.tStart
-                      : key == "TEnd" ? &instance.tEnd
-                      : key == "Priority" ? &instance.priority
-                                          : nullptr;
-    if (interval != nullptr) {
-        char* end = nullptr;
-        const float number = std::strtof(text.c_str(), &end);
-        if (end == text.c_str() || *end != '\0' || !std::isfinite(number))
-            throw RunError(id + "." + key + ": '" + text + "' is not a number");
-        const float start = interval == &instance.tStart ? number : instance.tStart;
-        const float stop = interval == &instance.tEnd ? number : instance.tEnd;
-        if (!(stop > start)) throw RunError(id + "." + key + ": TEnd must be later than TStart");
-        *interval = number;
+    if (IsPlacementKey(key)) {
+        const std::string refusal = SetPlacement(key, text, instance.tStart, instance.tEnd, instance.priority);
+        if (!refusal.empty()) throw RunError(id + "." + key + ": " + refusal);
     }
     backend_.SetSender(id, std::isnan(keyTime_) ? static_cast<float>(timeline_.start) : keyTime_);
     SendText(instance, key, text);
     instance.prepare = true;
-    if (interval == &instance.priority) SortByPriority();
+    if (key == "Priority") SortByPriority();
 }
 
 bool Runner::Scripted(int virtualKey, float time) const {

@@ -342,6 +342,22 @@ const InstanceSpec* Timeline::Find(const std::string& id) const {
     return nullptr;
 }
 
+bool IsPlacementKey(const std::string& key) {
+    return key == "TStart" || key == "TEnd" || key == "Priority";
+}
+
+std::string SetPlacement(const std::string& key, const std::string& text, float& tStart, float& tEnd,
+                         float& priority) {
+    char* end = nullptr;
+    const float number = std::strtof(text.c_str(), &end);
+    if (end == text.c_str() || *end != '\0' || !std::isfinite(number)) return "'" + text + "' is not a number";
+    const float newStart = key == "TStart" ? number : tStart;
+    const float newEnd = key == "TEnd" ? number : tEnd;
+    if (!(newEnd > newStart)) return "TEnd must be later than TStart";
+    (key == "TStart" ? tStart : key == "TEnd" ? tEnd : priority) = number;
+    return {};
+}
+
 bool IsObjectParameter(const std::string& key) {
     return key == "Client" || key == "CamReader";
 }
@@ -444,16 +460,9 @@ void ApplyOverride(Timeline& timeline, const std::string& assignment, const Effe
         refuse("effect " + instance->effect + " has no parameter '" + key + "'");
     if (key == "Camera") refuse("Camera is handed over by a CamReader: list this id in its Client");
 
-    if (key == "TStart" || key == "TEnd" || key == "Priority") {
-        char* end = nullptr;
-        const float number = std::strtof(value.c_str(), &end);
-        if (end == value.c_str() || *end != '\0' || !std::isfinite(number)) refuse("not a number");
-        // A refused assignment leaves the instance as it was.
-        const float tStart = key == "TStart" ? number : instance->tStart;
-        const float tEnd = key == "TEnd" ? number : instance->tEnd;
-        if (!(tEnd > tStart)) refuse("TEnd must be later than TStart");
-        (key == "TStart" ? instance->tStart : key == "TEnd" ? instance->tEnd : instance->priority) =
-            number;
+    if (IsPlacementKey(key)) {
+        const std::string refusal = SetPlacement(key, value, instance->tStart, instance->tEnd, instance->priority);
+        if (!refusal.empty()) refuse(refusal);
         return;
     }
     ParameterSetting setting{key, value, {}, IsObjectParameter(key), 0, true};

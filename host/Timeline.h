@@ -77,6 +77,15 @@ struct Timeline {
 // among them: its value is a camera record, which only a CamReader hands over.)
 bool IsObjectParameter(const std::string& key);
 
+// TStart, TEnd and Priority: the keys that place an instance in the run.
+bool IsPlacementKey(const std::string& key);
+
+// Sets the placement key `key` from `text` on an instance's interval and
+// priority. Returns the reason for a refusal (not a finite number, TEnd not
+// after TStart), leaving all three as they were; empty when set.
+std::string SetPlacement(const std::string& key, const std::string& text, float& tStart, float& tEnd,
+                         float& priority);
+
 // Virtual-key code of a key name ("Z", "Up", "PageDown", ...), or 0.
 int VirtualKeyCode(const std::string& name);
 

@@ -174,9 +174,8 @@ bool Session::Edit(const std::string& id, const std::string& key, const std::str
     // which stay in place).
     for (auto& instance : timeline_->instances) {
         if (instance.id != id) continue;
-        if (key == "TStart" || key == "TEnd" || key == "Priority") {
-            const float number = std::strtof(text.c_str(), nullptr);
-            (key == "TStart" ? instance.tStart : key == "TEnd" ? instance.tEnd : instance.priority) = number;
+        if (IsPlacementKey(key)) {
+            SetPlacement(key, text, instance.tStart, instance.tEnd, instance.priority);  // the run accepted it
         } else {
             const auto found = std::find_if(instance.parameters.begin(), instance.parameters.end(),
                                             [&](const ParameterSetting& setting) { return setting.key == key; });
