@@ -27,7 +27,6 @@
 #include "host/PictureOutputs.h"
 #include "host/Player.h"
 #include "host/TraceBackend.h"
-#include "host/VideoPipe.h"
 
 namespace {
 
@@ -124,15 +123,13 @@ void MeasureGl(const fxhost::Timeline& timeline, const fxhost::EffectCatalog& ca
         fxhost::FrameFunction finish([](const fxhost::DrawnFrame&) { glFinish(); }, false);
         Report("gl, no output", Measure(timeline, catalog, gl, &finish), modulePerFrame);
     }
-    fxhost::GlBackend gl(timeline.width, timeline.height, fxhost::DefaultFontPath());
-    fxhost::VideoPipe video(videoPath.empty() ? (scratch.Path() / "bench.mp4").string() : videoPath,
-                            static_cast<int>(timeline.width), static_cast<int>(timeline.height), timeline.fps);
-    fxhost::FrameFunction encode([&](const fxhost::DrawnFrame& frame) { video.Write(*frame.rgba); }, true);
-    const auto begin = Clock::now();
-    Result withVideo = Measure(timeline, catalog, gl, &encode);
-    video.Close();  // the encoder's tail belongs to the export
-    withVideo.seconds = std::chrono::duration<double>(Clock::now() - begin).count();
-    Report("gl + video export", withVideo, modulePerFrame);
+    {
+        // The encoder's tail belongs to the export: timed to the end of Finish.
+        fxhost::GlBackend gl(timeline.width, timeline.height, fxhost::DefaultFontPath());
+        fxhost::VideoOutput video(videoPath.empty() ? (scratch.Path() / "bench.mp4").string() : videoPath,
+                                  static_cast<int>(timeline.width), static_cast<int>(timeline.height), timeline.fps);
+        Report("gl + video export", MeasureOutputs(timeline, catalog, gl, {&video}, true), modulePerFrame);
+    }
     MeasureFileOutputs(timeline, catalog, scratch.Path(), modulePerFrame);
 }
 
