@@ -37,7 +37,6 @@ public:
 
     int SheetWidth() const { return sheetWidth_; }
     int SheetHeight() const { return sheetHeight_; }
-    int TileWidth() const { return thumbWidth_; }
     int LabelHeight() const { return labelHeight_; }
     const std::vector<std::uint8_t>& Pixels() const { return pixels_; }
 

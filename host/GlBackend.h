@@ -41,9 +41,8 @@ public:
 
     // The picture, top row first, RGBA; `rgba` is resized to width x height x 4.
     void ReadPicture(std::vector<std::uint8_t>& rgba) override;
-    // The picture as a GL texture (RGBA8, top row at t = 0), for a window to draw.
-    GLuint PictureTexture() const { return colorTexture_; }
-    // The framebuffer the picture is drawn into.
+    // The framebuffer the picture is drawn into (its colour attachment an RGBA8
+    // texture, top row at t = 0), for a window to show.
     GLuint PictureFramebuffer() const { return framebuffer_; }
 
     // After a run has ended: frees the textures and shapes its effects left

@@ -33,7 +33,6 @@ public:
 
     // The run, for live calls (parameters, held keys) and its figures.
     Runner& Run() { return runner_; }
-    const Timeline& GetTimeline() const { return timeline_; }
 
 private:
     const Timeline& timeline_;

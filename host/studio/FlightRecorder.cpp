@@ -11,7 +11,6 @@ namespace fxhost::studio {
 void FlightRecorder::Start(std::string path) {
     path_ = std::move(path);
     frames_.clear();
-    missing_ = 0;
     recording_ = true;
 }
 

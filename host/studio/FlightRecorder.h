@@ -18,15 +18,12 @@ public:
     void Start(std::string path);
     // One frame's camera (the camera of the last shape drawn).
     void Add(const fx::CameraRecord& camera);
-    // Frames shown without any camera (nothing to record).
-    void AddMissing() { ++missing_; }
     // Ends the recording and writes the file. Returns false with `error` set
     // when it cannot be written or holds no frame.
     bool Stop(std::string& error);
 
     const std::string& Path() const { return path_; }
     std::size_t Frames() const { return frames_.size(); }
-    int Missing() const { return missing_; }
 
     // The first "DIR/flight_NNN.cam" that does not exist yet.
     static std::string NextPath(const std::string& dir);
@@ -35,7 +32,6 @@ private:
     bool recording_ = false;
     std::string path_;
     std::vector<fx::CameraFrame> frames_;
-    int missing_ = 0;
 };
 
 }  // namespace fxhost::studio

@@ -25,7 +25,6 @@ public:
     bool Behind() const { return behind_; }
     // Frames shown per second, smoothed over about a second.
     double ShownPerSecond() const { return shownPerSecond_; }
-    double Period() const { return period_; }
 
 private:
     double period_;

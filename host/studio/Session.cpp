@@ -120,8 +120,7 @@ void Session::ShowFrame(int index) {
     ++state.framesShown;
     if (recorder_.Recording()) {
         fx::CameraRecord camera{};
-        if (backend_->LastDrawnCamera(camera)) recorder_.Add(camera);
-        else recorder_.AddMissing();
+        if (backend_->LastDrawnCamera(camera)) recorder_.Add(camera);  // none: nothing to record
     }
 }
 

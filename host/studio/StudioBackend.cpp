@@ -22,8 +22,6 @@ void StudioBackend::OnMessage(const std::string& text) {
         ++same->count;
     } else if (reported_.size() < kMaxKept) {
         reported_.push_back({SenderTime(), Sender(), text, 1});
-    } else {
-        ++dropped_;
     }
 }
 

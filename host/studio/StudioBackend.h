@@ -26,9 +26,8 @@ public:
     using GlBackend::GlBackend;
 
     // Every different (sender, text) since construction, in order of first
-    // report; at most kMaxKept, the later ones are only counted.
+    // report; at most kMaxKept, later ones are not kept.
     const std::vector<ReportedMessage>& Reported() const { return reported_; }
-    int Dropped() const { return dropped_; }
     // Texture files named to LoadTexture since the last call.
     std::vector<std::string> TakeTextureFiles();
 
@@ -41,7 +40,6 @@ protected:
 
 private:
     std::vector<ReportedMessage> reported_;
-    int dropped_ = 0;
     std::vector<std::string> textureFiles_;
 };
 
