@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <memory>
 
 namespace fx {
 namespace {
@@ -20,10 +21,8 @@ constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 struct Edge {
     std::uint32_t r, s;    // r is removed by a collapse of the edge, s kept
     std::uint32_t f1, f2;  // kNone on a missing side
-    std::uint32_t stamp = 0;        // collapse that last requeued the edge
-    std::uint32_t touched = 0;      // its index in that collapse's requeued edges
     std::uint32_t lazyFan = kNone;  // see Builder: kNone when its key is its cost
-    std::uint32_t queued = kNone;   // its index in the queue's heap, kNone when out
+    std::uint64_t sequence = 0;     // of its key in the queue; EdgeQueue::kOut when out
 };
 static_assert(sizeof(Edge) == 32);
 
@@ -92,124 +91,215 @@ private:
 // in front of the first entry of equal or larger cost gives a sorted list.
 // Costs are never negative nor NaN, so their bit patterns order like the values.
 //
-// A 4-ary heap: half the depth of a binary one, and the four children of a
-// node share one 64-byte cache line.
+// Requeuing an edge appends an entry and leaves the old one behind: an entry
+// counts only while its sequence number is its edge's (Edge::sequence).
+// Entries wait unsorted in buckets by the top bits of their cost; only the
+// entries of the lowest buckets reached so far are kept in a heap. A requeue
+// is thus an append to a bucket's end, which stays in cache, and the stale
+// entries are sorted out when their bucket is reached, reading their edges
+// independently of each other; a heap over every edge would instead chase
+// scattered nodes on every requeue.
 class EdgeQueue {
 public:
-    // Queues edges 0 .. costs.size() - 1 in that order; keeps each one's heap
-    // index in edges[e].queued.
+    static constexpr std::uint64_t kOut = ~std::uint64_t{0};
+
+    // Queues edges 0 .. costs.size() - 1 in that order.
     EdgeQueue(std::span<Edge> edges, std::span<const float> costs)
-        : storage_(costs.size() + kLine), edges_(edges.data()), count_(costs.size()) {
-        // Node 1 (the first group of children) on a line boundary.
-        auto address = reinterpret_cast<std::uintptr_t>(storage_.data() + 1);
-        const std::size_t skip = (kLine * sizeof(Node) - address % (kLine * sizeof(Node))) % (kLine * sizeof(Node));
-        heap_ = storage_.data() + skip / sizeof(Node);
-        for (std::uint32_t e = 0; e < costs.size(); ++e) heap_[e] = {e, std::bit_cast<std::uint32_t>(costs[e]), e};
+        : edges_(edges.data()), buckets_(kBuckets, Bucket{kNone, 0}), occupied_(kBuckets / 64),
+          edgeCount_(costs.size()), purgeAt_(2 * costs.size() + 1024) {
+        for (std::uint32_t e = 0; e < costs.size(); ++e) {
+            edges_[e].sequence = e;
+            Push(e, costs[e]);
+        }
         sequence_ = costs.size();
-        for (std::size_t i = count_ / kArity + 1; i-- > 0;)
-            if (i < count_) SiftDown(i);
-        for (std::size_t i = 0; i < count_; ++i) edges_[heap_[i].edge].queued = static_cast<std::uint32_t>(i);
     }
 
-    bool Empty() const { return count_ == 0; }
-    bool Contains(std::uint32_t edge) const { return edges_[edge].queued != kNone; }
+    bool Contains(std::uint32_t edge) const { return edges_[edge].sequence != kOut; }
 
-    std::uint32_t Front() const { return heap_[0].edge; }
+    // The queued edge with the least key; kNone when the queue is empty.
+    std::uint32_t Front() {
+        for (;;) {
+            while (!heap_.empty()) {
+                if (Current(heap_.front())) return heap_.front().edge;
+                PopHeap();
+            }
+            if (!LoadNextBucket()) return kNone;
+        }
+    }
 
-    void PopFront() { RemoveAt(0); }
+    // Takes the front edge out.
+    void PopFront() {
+        edges_[heap_.front().edge].sequence = kOut;
+        PopHeap();
+    }
 
     // Gives the front edge a cost not below its current one, keeping its
     // sequence number.
     void RaiseFront(float cost) {
-        heap_[0].cost = std::bit_cast<std::uint32_t>(cost);
-        SiftDown(0);
+        const std::uint32_t edge = heap_.front().edge;
+        PopHeap();
+        Push(edge, cost);
     }
 
-    void Remove(std::uint32_t edge) {
-        if (edges_[edge].queued != kNone) RemoveAt(edges_[edge].queued);
-    }
+    void Remove(std::uint32_t edge) { edges_[edge].sequence = kOut; }
 
-    // The sequence number that taking a queued edge out and inserting it again
-    // now would give it.
-    std::uint64_t NextSequence() { return sequence_++; }
+    // Takes a queued edge out and inserts it again now, its key to follow
+    // (Push): the edge takes the next sequence number.
+    void Renumber(std::uint32_t edge) { edges_[edge].sequence = sequence_++; }
+    // The sequence number the next Renumber gives.
+    std::uint64_t NextSequence() const { return sequence_; }
 
-    // Gives a queued edge its new key, as if taken out and inserted again when
-    // `sequence` was drawn.
-    void Rekey(std::uint32_t edge, float cost, std::uint64_t sequence) {
-        const std::size_t i = edges_[edge].queued;
-        Node node = heap_[i];
-        node.cost = std::bit_cast<std::uint32_t>(cost);
-        node.sequence = sequence;
-        heap_[i] = node;
-        if (i > 0 && Before(node, heap_[(i - 1) / kArity])) {
-            SiftUp(i);
-        } else {
-            SiftDown(i);
+    // Enters the key (cost, the edge's sequence number) of a renumbered edge.
+    void Push(std::uint32_t edge, float cost) {
+        const Entry entry{edges_[edge].sequence, std::bit_cast<std::uint32_t>(cost), edge};
+        const std::uint32_t bucket = entry.cost >> kBucketShift;
+        if (bucket < nextBucket_) {
+            heap_.push_back(entry);
+            std::push_heap(heap_.begin(), heap_.end(), After);
+            return;
         }
+        Bucket& b = buckets_[bucket];
+        if (b.head == kNone || b.count == Chunk::kRoom) {
+            if (b.head != kNone) chunks_[b.head]->count = b.count;
+            const std::uint32_t fresh = NewChunk();
+            chunks_[fresh]->next = b.head;
+            b = {fresh, 0};
+        }
+        chunks_[b.head]->entries[b.count++] = entry;
+        occupied_[bucket / 64] |= std::uint64_t{1} << (bucket % 64);
+        if (++waiting_ >= purgeAt_) Purge();
     }
 
 private:
-    struct Node {
+    struct Entry {
         std::uint64_t sequence;
         std::uint32_t cost;  // bits of a non-negative float
         std::uint32_t edge;
     };
-    static_assert(sizeof(Node) == 16);
-    static constexpr std::size_t kLine = 4;  // nodes per cache line
-    static constexpr std::size_t kArity = 4;
+    static_assert(sizeof(Entry) == 16);
+    // A bucket is a chain of chunks, the newest first; chunks freed when a
+    // bucket is loaded are reused, so the memory in use follows the waiting
+    // entries and stays warm.
+    struct Chunk {
+        static constexpr std::uint32_t kRoom = 255;
+        std::uint32_t next;   // older chunk of the same bucket, kNone at the end
+        std::uint32_t count;  // entries held, except in a bucket's newest chunk
+        Entry entries[kRoom];
+    };
+    // The bucket's newest chunk and its number of entries, kept apart from
+    // the chunks so that appending reads no chunk header.
+    struct Bucket {
+        std::uint32_t head;  // kNone when empty
+        std::uint32_t count;
+    };
+    // Buckets by the sign-free top 15 bits: exponent and 7 bits of mantissa,
+    // so a bucket spans under 1 % of its costs.
+    static constexpr unsigned kBucketShift = 16;
+    static constexpr std::size_t kBuckets = std::size_t{1} << (32 - kBucketShift);
 
-    static bool Before(const Node& a, const Node& b) {
-        return a.cost < b.cost || (a.cost == b.cost && a.sequence > b.sequence);
+    // Heap order for the standard heap functions, whose front is the greatest.
+    static bool After(const Entry& a, const Entry& b) {
+        return b.cost < a.cost || (b.cost == a.cost && b.sequence > a.sequence);
     }
 
-    void Place(std::size_t i, const Node& node) {
-        heap_[i] = node;
-        edges_[node.edge].queued = static_cast<std::uint32_t>(i);
+    bool Current(const Entry& entry) const { return edges_[entry.edge].sequence == entry.sequence; }
+
+    void PopHeap() {
+        std::pop_heap(heap_.begin(), heap_.end(), After);
+        heap_.pop_back();
     }
 
-    void SiftUp(std::size_t i) {
-        const Node node = heap_[i];
-        while (i > 0) {
-            const std::size_t parent = (i - 1) / kArity;
-            if (!Before(node, heap_[parent])) break;
-            Place(i, heap_[parent]);
-            i = parent;
+    // Moves the current entries of the lowest waiting bucket into the heap.
+    bool LoadNextBucket() {
+        std::size_t word = nextBucket_ / 64;
+        if (word >= occupied_.size()) return false;
+        std::uint64_t bits = occupied_[word] & (~std::uint64_t{0} << (nextBucket_ % 64));
+        while (bits == 0) {
+            if (++word == occupied_.size()) return false;
+            bits = occupied_[word];
         }
-        Place(i, node);
-    }
-
-    void SiftDown(std::size_t i) {
-        const Node node = heap_[i];
-        for (;;) {
-            const std::size_t first = kArity * i + 1;
-            if (first >= count_) break;
-            const std::size_t last = std::min(first + kArity, count_);
-            std::size_t best = first;
-            for (std::size_t c = first + 1; c < last; ++c)
-                if (Before(heap_[c], heap_[best])) best = c;
-            if (!Before(heap_[best], node)) break;
-            Place(i, heap_[best]);
-            i = best;
+        const std::size_t bucket = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+        occupied_[word] &= ~(std::uint64_t{1} << (bucket % 64));
+        chunks_[buckets_[bucket].head]->count = buckets_[bucket].count;
+        for (std::uint32_t c = buckets_[bucket].head; c != kNone;) {
+            const Chunk& chunk = *chunks_[c];
+            waiting_ -= chunk.count;
+            for (std::uint32_t i = 0; i < chunk.count; ++i)
+                if (Current(chunk.entries[i])) heap_.push_back(chunk.entries[i]);
+            freeChunks_.push_back(c);
+            c = chunk.next;
         }
-        Place(i, node);
+        buckets_[bucket] = {kNone, 0};
+        std::make_heap(heap_.begin(), heap_.end(), After);
+        nextBucket_ = static_cast<std::uint32_t>(bucket + 1);
+        return true;
     }
 
-    void RemoveAt(std::size_t i) {
-        edges_[heap_[i].edge].queued = kNone;
-        const Node last = heap_[--count_];
-        if (i == count_) return;
-        heap_[i] = last;
-        if (i > 0 && Before(last, heap_[(i - 1) / kArity])) {
-            SiftUp(i);
+    // Drops the stale entries of every waiting bucket, so that the entries
+    // kept stay within a few times the number of edges.
+    void Purge() {
+        waiting_ = 0;
+        for (std::size_t word = 0; word < occupied_.size(); ++word) {
+            for (std::uint64_t bits = occupied_[word]; bits != 0; bits &= bits - 1) {
+                const std::size_t bucket = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+                // Current entries are packed towards the head of the chain;
+                // the chunks emptied at its end are freed.
+                Bucket& b = buckets_[bucket];
+                chunks_[b.head]->count = b.count;
+                std::uint32_t to = b.head;
+                std::uint32_t kept = 0;
+                for (std::uint32_t from = to; from != kNone; from = chunks_[from]->next) {
+                    const Chunk& source = *chunks_[from];
+                    for (std::uint32_t i = 0; i < source.count; ++i) {
+                        if (!Current(source.entries[i])) continue;
+                        if (kept == Chunk::kRoom) {
+                            chunks_[to]->count = kept;
+                            to = chunks_[to]->next;
+                            kept = 0;
+                        }
+                        chunks_[to]->entries[kept++] = source.entries[i];
+                        ++waiting_;
+                    }
+                }
+                // `to` is at or before every chunk read so far, so nothing
+                // unread was overwritten.
+                chunks_[to]->count = kept;
+                for (std::uint32_t c = chunks_[to]->next; c != kNone; c = chunks_[c]->next) freeChunks_.push_back(c);
+                chunks_[to]->next = kNone;
+                b.count = chunks_[b.head]->count;
+                if (kept == 0 && to == b.head) {
+                    freeChunks_.push_back(to);
+                    b = {kNone, 0};
+                    occupied_[word] &= ~(std::uint64_t{1} << (bucket % 64));
+                }
+            }
+        }
+        purgeAt_ = waiting_ + edgeCount_ + 1024;
+    }
+
+    std::uint32_t NewChunk() {
+        std::uint32_t c;
+        if (freeChunks_.empty()) {
+            c = static_cast<std::uint32_t>(chunks_.size());
+            chunks_.push_back(std::make_unique<Chunk>());
         } else {
-            SiftDown(i);
+            c = freeChunks_.back();
+            freeChunks_.pop_back();
         }
+        chunks_[c]->count = 0;
+        return c;
     }
 
-    std::vector<Node> storage_;
-    Node* heap_ = nullptr;                 // inside storage_, aligned as above
     Edge* edges_;
-    std::size_t count_ = 0;
+    std::vector<Entry> heap_;                  // entries of the buckets below nextBucket_
+    std::vector<Bucket> buckets_;              // from nextBucket_ on
+    std::vector<std::unique_ptr<Chunk>> chunks_;
+    std::vector<std::uint32_t> freeChunks_;
+    std::vector<std::uint64_t> occupied_;      // a bit per non-empty bucket
+    std::uint32_t nextBucket_ = 0;
+    std::size_t edgeCount_;
+    std::size_t waiting_ = 0;                  // entries in buckets, stale ones included
+    std::size_t purgeAt_;
     std::uint64_t sequence_ = 0;
 };
 
@@ -345,8 +435,7 @@ private:
     std::vector<Edge> edges_;
     std::vector<std::uint32_t> newPosition_;
     VertexFaces vertexFaces_;
-    std::vector<std::uint32_t> touched_;          // edges requeued by this collapse
-    std::vector<std::uint64_t> touchedSequence_;  // the sequence number of each one's last requeue
+    std::vector<std::uint32_t> touched_;  // edges requeued by this collapse
     std::vector<std::uint32_t> keptAtS_;  // touched edges whose kept end is s
     std::vector<Point3> removedAtS_;      // their removed ends' positions
     std::vector<float> batchCosts_;
@@ -362,7 +451,6 @@ private:
     std::vector<std::uint32_t> fanUsers_;
     std::vector<std::uint32_t> freeFans_;
     std::vector<std::uint32_t> lazyRemoved_;
-    std::uint32_t stamp_ = 0;
     std::uint32_t nextSlot_ = 0;
     CollapseSequence out_;
 };
@@ -428,13 +516,13 @@ void Builder::RequeueKeptAt(std::uint32_t s, EdgeQueue& queue) {
         batchCosts_.resize(keptAtS_.size());
         around.Costs(removedAtS_, batchCosts_);
         for (std::size_t i = 0; i < keptAtS_.size(); ++i)
-            queue.Rekey(keptAtS_[i], batchCosts_[i], touchedSequence_[edges_[keptAtS_[i]].touched]);
+            queue.Push(keptAtS_[i], batchCosts_[i]);
         freeFans_.push_back(fan);
         return;
     }
     for (std::uint32_t side : keptAtS_) {
         const std::uint32_t r = edges_[side].r;
-        queue.Rekey(side, around.LowerBound(p_[r]), touchedSequence_[edges_[side].touched]);
+        queue.Push(side, around.LowerBound(p_[r]));
         edges_[side].lazyFan = fan;
         lazyRemoved_[side] = r;
         ++fanUsers_[fan];
@@ -476,22 +564,15 @@ void Builder::Collapse(std::uint32_t e, EdgeQueue& queue) {
     // Every queued side of every face around s is requeued in turn, an edge
     // shared by two such faces twice. Nothing a cost reads changes meanwhile and
     // only an edge's last key decides its place, so each edge gets its cost
-    // once and one heap update with the sequence number of its last requeue.
-    ++stamp_;
+    // once and one key with the sequence number of its last requeue.
+    const std::uint64_t firstSequence = queue.NextSequence();
     touched_.clear();
-    touchedSequence_.clear();
     for (std::uint32_t h : vertexFaces_[s]) {
         for (std::uint32_t k = 0; k < 3; ++k) {
             const std::uint32_t side = faces_[h].side[k];
             if (!queue.Contains(side)) continue;
-            Edge& edge = edges_[side];
-            if (edge.stamp != stamp_) {
-                edge.stamp = stamp_;
-                edge.touched = static_cast<std::uint32_t>(touched_.size());
-                touched_.push_back(side);
-                touchedSequence_.push_back(0);
-            }
-            touchedSequence_[edge.touched] = queue.NextSequence();
+            if (edges_[side].sequence < firstSequence) touched_.push_back(side);
+            queue.Renumber(side);
         }
     }
     keptAtS_.clear();
@@ -500,7 +581,7 @@ void Builder::Collapse(std::uint32_t e, EdgeQueue& queue) {
             keptAtS_.push_back(side);
         } else {
             ReleaseFan(side);
-            queue.Rekey(side, Cost(side), touchedSequence_[edges_[side].touched]);
+            queue.Push(side, Cost(side));
         }
     }
     RequeueKeptAt(s, queue);
@@ -545,8 +626,7 @@ CollapseSequence Builder::Run() {
     lazyRemoved_.resize(edges_.size());
 
     nextSlot_ = faceCount;
-    while (!queue.Empty()) {
-        const std::uint32_t e = queue.Front();
+    for (std::uint32_t e = queue.Front(); e != kNone; e = queue.Front()) {
         // Every queued key is at most its edge's cost with the same sequence
         // number, so a front key that is exact is the least of all costs: the
         // front of the sorted list. A lower bound at the front gets its cost.
