@@ -72,8 +72,10 @@ public:
     // The instances' ids in the order they render at `time`.
     std::vector<std::string> RenderOrder(float time) const;
     // Settings at the start that did not take (see CheckSetting); each was
-    // printed as "fxplay: file:line: warning: ..." on standard error.
+    // printed as "PROGRAM: file:line: warning: ..." on standard error.
     int Warnings() const { return warnings_; }
+    // The program named in those lines ("fxplay" unless set).
+    void SetProgramName(std::string name) { programName_ = std::move(name); }
 
 private:
     struct Instance;
@@ -100,6 +102,7 @@ private:
     bool started_ = false;
     double renderSeconds_ = 0;
     int warnings_ = 0;
+    std::string programName_ = "fxplay";
 };
 
 }  // namespace fxhost

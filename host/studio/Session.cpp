@@ -86,6 +86,7 @@ void Session::Restart(int frame) {
         for (const FixedFile& file : kFixedFiles)
             if (instance.effect == file.effect) watcher_.Watch(file.path);
     player_ = std::make_unique<Player>(*timeline_, catalog_, *backend_);
+    player_->Run().SetProgramName("fxstudio");
     VorlamSetReadObserver(&Session::FileRead, this);
     try {
         player_->Start();
