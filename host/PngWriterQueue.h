@@ -1,7 +1,10 @@
 // PNG files written on background threads, so that drawing never waits for
-// compression or the disk. Pictures wait in a bounded queue: Submit blocks only
-// while `capacity` pictures are already waiting, so memory stays bounded, and
-// the pictures' buffers are reused.
+// compression or the disk. The writers run at the lowest priority (nice 19, on
+// Linux): drawing goes first, and they fill its gaps (the moments it runs on
+// one thread) instead of slowing it down. Pictures wait in a bounded queue, so memory
+// stays bounded, and their buffers are reused; when `capacity` pictures are
+// already waiting, Submit writes the picture itself, so the run goes on even
+// when other programs leave the writers no time.
 #pragma once
 
 #include <condition_variable>
@@ -23,8 +26,9 @@ public:
     PngWriterQueue(const PngWriterQueue&) = delete;
     PngWriterQueue& operator=(const PngWriterQueue&) = delete;
 
-    // Queues an RGBA picture (top row first; copied) for `path`. Throws
-    // std::runtime_error once a picture could not be written.
+    // Queues an RGBA picture (top row first; copied) for `path`, or writes it
+    // at once when the queue is full. Throws std::runtime_error once a picture
+    // could not be written.
     void Submit(std::string path, const std::vector<std::uint8_t>& rgba, int width, int height);
     // Waits until every queued picture is written; throws the first failure.
     void Finish();
@@ -40,6 +44,9 @@ private:
         int height = 0;
     };
     void Write();  // a writer thread
+    // Takes the oldest waiting picture and writes it with `lock` (on mutex_)
+    // released meanwhile; a failure is kept for ThrowIfFailed.
+    void WriteOldest(std::unique_lock<std::mutex>& lock);
     void ThrowIfFailed();  // with mutex_ held
 
     const std::size_t capacity_;
