@@ -21,8 +21,8 @@ int RunGl(const Timeline& timeline, const EffectCatalog& catalog, const PlayOpti
         CheckWritableFolder(options.framesDir, "--frames");
         ClearStaleFrames(options.framesDir, options.first, options.end, options.force);
     }
+    ProgressBar progress(options.end, options.progress);
     std::vector<std::unique_ptr<FrameOutput>> outputs;
-    outputs.push_back(std::make_unique<ProgressBar>(options.end, options.progress));
     if (!options.framesDir.empty()) outputs.push_back(std::make_unique<PngFramesOutput>(options.framesDir));
     if (!options.framePath.empty()) CheckWritableFile(options.framePath, "-o");
     if (!options.videoPath.empty()) CheckWritableFile(options.videoPath, "--video");
@@ -44,6 +44,9 @@ int RunGl(const Timeline& timeline, const EffectCatalog& catalog, const PlayOpti
     GlBackend backend(timeline.width, timeline.height, options.fontPath);
     Player player(timeline, catalog, backend);
     for (const auto& output : outputs) player.AddOutput(*output);
+    // Last, so that its closing time covers the other outputs' finishing
+    // (frames still being written, the video's end).
+    player.AddOutput(progress);
     player.Play(options.first, options.end);
     backend.Messages().Flush();
     return RunStatus(player.Run(), backend.MessageCount(), backend.GlErrors(), options.strict);
