@@ -69,7 +69,6 @@ void PngWriterQueue::WriteOldest(std::unique_lock<std::mutex>& lock) {
     waiting_.pop_front();
     ++writing_;
     lock.unlock();
-    changed_.notify_all();  // room in the queue
     std::string failure;
     try {
         WritePng(picture.path, picture.rgba, picture.width, picture.height);

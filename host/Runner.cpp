@@ -86,8 +86,8 @@ void Runner::CheckSetting(const Instance& instance, const ParameterSetting& sett
     if (boolean ? IsBooleanText(setting.text) : IsNumberText(setting.text)) return;
     const std::string where = setting.fromCommandLine ? "--set"
                               : timeline_.source + ":" + std::to_string(setting.line);
-    std::fprintf(stderr, "%s: %s: warning: %s.%s = \"%s\" is %s; it reads back as %s\n", programName_.c_str(), where.c_str(),
-                 instance.entry->id.c_str(), setting.key.c_str(), setting.text.c_str(),
+    std::fprintf(stderr, "%s: %s: warning: %s.%s = \"%s\" is %s; it reads back as %s\n", programName_.c_str(),
+                 where.c_str(), instance.entry->id.c_str(), setting.key.c_str(), setting.text.c_str(),
                  boolean ? "neither true, false nor a number" : "not a number", Cp1252ToUtf8(back).c_str());
     ++warnings_;
 }

@@ -160,7 +160,7 @@ public:
         }
         Bucket& b = buckets_[bucket];
         if (b.head == kNone || b.count == Chunk::kRoom) {
-            if (b.head != kNone) chunks_[b.head]->count = b.count;
+            if (b.head != kNone) SealHead(b);
             const std::uint32_t fresh = NewChunk();
             chunks_[fresh]->next = b.head;
             b = {fresh, 0};
@@ -220,8 +220,7 @@ private:
         }
         const std::size_t bucket = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
         occupied_[word] &= ~(std::uint64_t{1} << (bucket % 64));
-        chunks_[buckets_[bucket].head]->count = buckets_[bucket].count;
-        for (std::uint32_t c = buckets_[bucket].head; c != kNone;) {
+        for (std::uint32_t c = SealHead(buckets_[bucket]); c != kNone;) {
             const Chunk& chunk = *chunks_[c];
             waiting_ -= chunk.count;
             for (std::uint32_t i = 0; i < chunk.count; ++i)
@@ -245,8 +244,7 @@ private:
                 // Current entries are packed towards the head of the chain;
                 // the chunks emptied at its end are freed.
                 Bucket& b = buckets_[bucket];
-                chunks_[b.head]->count = b.count;
-                std::uint32_t to = b.head;
+                std::uint32_t to = SealHead(b);
                 std::uint32_t kept = 0;
                 for (std::uint32_t from = to; from != kNone; from = chunks_[from]->next) {
                     const Chunk& source = *chunks_[from];
@@ -275,6 +273,13 @@ private:
             }
         }
         purgeAt_ = waiting_ + edgeCount_ + 1024;
+    }
+
+    // Writes a non-empty bucket's count into its newest chunk, so that every
+    // chunk of the chain holds its own count; returns that chunk.
+    std::uint32_t SealHead(const Bucket& bucket) {
+        chunks_[bucket.head]->count = bucket.count;
+        return bucket.head;
     }
 
     std::uint32_t NewChunk() {
