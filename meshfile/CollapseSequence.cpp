@@ -22,9 +22,8 @@ struct Edge {
     std::uint32_t r, s;    // r is removed by a collapse of the edge, s kept
     std::uint32_t f1, f2;  // kNone on a missing side
     std::uint32_t lazyFan = kNone;  // see Builder: kNone when its key is its cost
-    std::uint64_t sequence = 0;     // of its key in the queue; EdgeQueue::kOut when out
 };
-static_assert(sizeof(Edge) == 32);
+static_assert(sizeof(Edge) == 20);
 
 struct FaceState {
     std::uint32_t corner[3];  // as collapses renamed them
@@ -49,42 +48,6 @@ Plane FacePlane(const Point3* p, std::uint32_t ia, std::uint32_t ib, std::uint32
     return {nx, ny, nz, -(nx * a.x + ny * a.y + nz * a.z)};
 }
 
-// Open-addressing map from an edge's (lo, hi) ends to its index. An edge's
-// home slot grows with its lower end, so the edges of nearby vertices share
-// cache lines and faces listed in vertex order probe memory almost in order.
-class EdgeMap {
-public:
-    EdgeMap(std::size_t edgeCount, std::size_t vertexCount) {
-        std::size_t capacity = 16;
-        while (capacity < edgeCount * 2) capacity *= 2;
-        slots_.assign(capacity, Slot{0, 0, kNone});
-        mask_ = capacity - 1;
-        // home = lo * capacity / vertexCount in fixed point; lo < vertexCount
-        // keeps the product below capacity * 2^16.
-        scale_ = (std::uint64_t{capacity} << 16) / std::max<std::size_t>(vertexCount, 1);
-    }
-
-    // The edge stored for (lo, hi), or `candidate` after storing it.
-    std::uint32_t FindOrInsert(std::uint32_t lo, std::uint32_t hi, std::uint32_t candidate) {
-        for (std::size_t i = static_cast<std::size_t>((lo * scale_) >> 16) & mask_;; i = (i + 1) & mask_) {
-            Slot& slot = slots_[i];
-            if (slot.edge == kNone) {
-                slot = {lo, hi, candidate};
-                return candidate;
-            }
-            if (slot.lo == lo && slot.hi == hi) return slot.edge;
-        }
-    }
-
-private:
-    struct Slot {
-        std::uint32_t lo, hi, edge;
-    };
-    std::vector<Slot> slots_;
-    std::size_t mask_ = 0;
-    std::uint64_t scale_ = 0;
-};
-
 // Edges ordered by ascending cost; among equal costs the edge inserted last
 // comes first. Every (re)insertion takes a new, larger sequence number, so the
 // key (cost, -sequence) reproduces exactly the order that inserting each edge
@@ -92,7 +55,7 @@ private:
 // Costs are never negative nor NaN, so their bit patterns order like the values.
 //
 // Requeuing an edge appends an entry and leaves the old one behind: an entry
-// counts only while its sequence number is its edge's (Edge::sequence).
+// counts only while its sequence number is its edge's.
 // Entries wait unsorted in buckets by the top bits of their cost; only the
 // entries of the lowest buckets reached so far are kept in a heap. A requeue
 // is thus an append to a bucket's end, which stays in cache, and the stale
@@ -104,17 +67,19 @@ public:
     static constexpr std::uint64_t kOut = ~std::uint64_t{0};
 
     // Queues edges 0 .. costs.size() - 1 in that order.
-    EdgeQueue(std::span<Edge> edges, std::span<const float> costs)
-        : edges_(edges.data()), buckets_(kBuckets, Bucket{kNone, 0}), occupied_(kBuckets / 64),
+    explicit EdgeQueue(std::span<const float> costs)
+        : sequences_(costs.size()), buckets_(kBuckets, Bucket{kNone, 0}), occupied_(kBuckets / 64),
           edgeCount_(costs.size()), purgeAt_(2 * costs.size() + 1024) {
         for (std::uint32_t e = 0; e < costs.size(); ++e) {
-            edges_[e].sequence = e;
+            sequences_[e] = e;
             Push(e, costs[e]);
         }
         sequence_ = costs.size();
     }
 
-    bool Contains(std::uint32_t edge) const { return edges_[edge].sequence != kOut; }
+    bool Contains(std::uint32_t edge) const { return sequences_[edge] != kOut; }
+    // The sequence number of the edge's key; kOut when out.
+    std::uint64_t Sequence(std::uint32_t edge) const { return sequences_[edge]; }
 
     // The queued edge with the least key; kNone when the queue is empty.
     std::uint32_t Front() {
@@ -129,7 +94,7 @@ public:
 
     // Takes the front edge out.
     void PopFront() {
-        edges_[heap_.front().edge].sequence = kOut;
+        sequences_[heap_.front().edge] = kOut;
         PopHeap();
     }
 
@@ -141,33 +106,27 @@ public:
         Push(edge, cost);
     }
 
-    void Remove(std::uint32_t edge) { edges_[edge].sequence = kOut; }
+    void Remove(std::uint32_t edge) { sequences_[edge] = kOut; }
 
     // Takes a queued edge out and inserts it again now, its key to follow
     // (Push): the edge takes the next sequence number.
-    void Renumber(std::uint32_t edge) { edges_[edge].sequence = sequence_++; }
+    void Renumber(std::uint32_t edge) { sequences_[edge] = sequence_++; }
     // The sequence number the next Renumber gives.
     std::uint64_t NextSequence() const { return sequence_; }
 
     // Enters the key (cost, the edge's sequence number) of a renumbered edge.
     void Push(std::uint32_t edge, float cost) {
-        const Entry entry{edges_[edge].sequence, std::bit_cast<std::uint32_t>(cost), edge};
+        const Entry entry{sequences_[edge], std::bit_cast<std::uint32_t>(cost), edge};
         const std::uint32_t bucket = entry.cost >> kBucketShift;
-        if (bucket < nextBucket_) {
-            heap_.push_back(entry);
-            std::push_heap(heap_.begin(), heap_.end(), After);
-            return;
+        if (bucket >= nextBucket_) {
+            Bucket& b = buckets_[bucket];
+            if (b.head != kNone && b.count < Chunk::kRoom && waiting_ + 1 < purgeAt_) [[likely]] {
+                chunks_[b.head]->entries[b.count++] = entry;
+                ++waiting_;
+                return;
+            }
         }
-        Bucket& b = buckets_[bucket];
-        if (b.head == kNone || b.count == Chunk::kRoom) {
-            if (b.head != kNone) SealHead(b);
-            const std::uint32_t fresh = NewChunk();
-            chunks_[fresh]->next = b.head;
-            b = {fresh, 0};
-        }
-        chunks_[b.head]->entries[b.count++] = entry;
-        occupied_[bucket / 64] |= std::uint64_t{1} << (bucket % 64);
-        if (++waiting_ >= purgeAt_) Purge();
+        PushRarely(entry, bucket);
     }
 
 private:
@@ -202,7 +161,26 @@ private:
         return b.cost < a.cost || (b.cost == a.cost && b.sequence > a.sequence);
     }
 
-    bool Current(const Entry& entry) const { return edges_[entry.edge].sequence == entry.sequence; }
+    bool Current(const Entry& entry) const { return sequences_[entry.edge] == entry.sequence; }
+
+    // Push into the heap, or into a bucket without room in its newest chunk.
+    [[gnu::noinline]] void PushRarely(const Entry& entry, std::uint32_t bucket) {
+        if (bucket < nextBucket_) {
+            heap_.push_back(entry);
+            std::push_heap(heap_.begin(), heap_.end(), After);
+            return;
+        }
+        Bucket& b = buckets_[bucket];
+        if (b.head == kNone || b.count == Chunk::kRoom) {
+            if (b.head != kNone) SealHead(b);
+            const std::uint32_t fresh = NewChunk();
+            chunks_[fresh]->next = b.head;
+            b = {fresh, 0};
+        }
+        chunks_[b.head]->entries[b.count++] = entry;
+        occupied_[bucket / 64] |= std::uint64_t{1} << (bucket % 64);
+        if (++waiting_ >= purgeAt_) Purge();
+    }
 
     void PopHeap() {
         std::pop_heap(heap_.begin(), heap_.end(), After);
@@ -295,7 +273,9 @@ private:
         return c;
     }
 
-    Edge* edges_;
+    // Per edge, in one dense array of its own: the stale-entry checks read it
+    // at random, for every entry of a bucket.
+    std::vector<std::uint64_t> sequences_;
     std::vector<Entry> heap_;                  // entries of the buckets below nextBucket_
     std::vector<Bucket> buckets_;              // from nextBucket_ on
     std::vector<std::unique_ptr<Chunk>> chunks_;
@@ -408,10 +388,14 @@ private:
         return std::isnan(cost) ? std::numeric_limits<float>::infinity() : cost;
     }
 
+    void NumberEdges();
     void RequeueKeptAt(std::uint32_t s, EdgeQueue& queue);
     // Takes an edge out of the queue, and its frozen fan with it.
     void Dequeue(std::uint32_t e, EdgeQueue& queue);
-    void ReleaseFan(std::uint32_t e);
+    void ReleaseFan(std::uint32_t e) {
+        if (edges_[e].lazyFan != kNone) [[unlikely]] ReleaseLazyFan(e);
+    }
+    void ReleaseLazyFan(std::uint32_t e);
 
     std::uint32_t SideOf(std::uint32_t face, std::uint32_t edge) const {
         for (std::uint32_t k = 0; k < 3; ++k)
@@ -479,9 +463,8 @@ void Builder::MendSides(std::uint32_t face, std::uint32_t e, EdgeQueue& queue) {
     if (b.f1 == kNone && b.f2 == kNone) Dequeue(eb, queue);
 }
 
-void Builder::ReleaseFan(std::uint32_t e) {
+void Builder::ReleaseLazyFan(std::uint32_t e) {
     const std::uint32_t fan = edges_[e].lazyFan;
-    if (fan == kNone) return;
     edges_[e].lazyFan = kNone;
     if (--fanUsers_[fan] == 0) freeFans_.push_back(fan);
 }
@@ -525,6 +508,7 @@ void Builder::RequeueKeptAt(std::uint32_t s, EdgeQueue& queue) {
         freeFans_.push_back(fan);
         return;
     }
+    around.PrepareLowerBound();
     for (std::uint32_t side : keptAtS_) {
         const std::uint32_t r = edges_[side].r;
         queue.Push(side, around.LowerBound(p_[r]));
@@ -543,6 +527,9 @@ void Builder::Collapse(std::uint32_t e, EdgeQueue& queue) {
     const std::uint32_t r = edges_[e].r, s = edges_[e].s;
     const std::uint32_t f1 = edges_[e].f1, f2 = edges_[e].f2;
 
+    // Every face around r moves to s; those that stay get the plane of their
+    // new corners. The planes of the faces that were around s already are
+    // unchanged, as are their corners.
     for (std::uint32_t g : vertexFaces_[r]) {
         FaceState& face = faces_[g];
         for (std::uint32_t k = 0; k < 3; ++k) {
@@ -551,6 +538,7 @@ void Builder::Collapse(std::uint32_t e, EdgeQueue& queue) {
             if (side.r == r) side.r = s;
             if (side.s == r) side.s = s;
         }
+        if (g != f1 && g != f2) face.plane = FacePlane(p_, face.corner[0], face.corner[1], face.corner[2]);
     }
     vertexFaces_.Remove(s, f1, f2);
     vertexFaces_.AppendFrom(s, r, [&](std::uint32_t f) { return f != f1 && f != f2; });
@@ -562,10 +550,6 @@ void Builder::Collapse(std::uint32_t e, EdgeQueue& queue) {
     MendSides(f1, e, queue);
     MendSides(f2, e, queue);
 
-    for (std::uint32_t h : vertexFaces_[s]) {
-        FaceState& face = faces_[h];
-        face.plane = FacePlane(p_, face.corner[0], face.corner[1], face.corner[2]);
-    }
     // Every queued side of every face around s is requeued in turn, an edge
     // shared by two such faces twice. Nothing a cost reads changes meanwhile and
     // only an edge's last key decides its place, so each edge gets its cost
@@ -576,7 +560,7 @@ void Builder::Collapse(std::uint32_t e, EdgeQueue& queue) {
         for (std::uint32_t k = 0; k < 3; ++k) {
             const std::uint32_t side = faces_[h].side[k];
             if (!queue.Contains(side)) continue;
-            if (edges_[side].sequence < firstSequence) touched_.push_back(side);
+            if (queue.Sequence(side) < firstSequence) touched_.push_back(side);
             queue.Renumber(side);
         }
     }
@@ -601,32 +585,75 @@ void Builder::Collapse(std::uint32_t e, EdgeQueue& queue) {
     out_.records.push_back({r, s, first, static_cast<std::uint32_t>(out_.recordFaces.size()) - first});
 }
 
-CollapseSequence Builder::Run() {
+// Numbers the edges in the order of their first appearance among the faces'
+// sides (face by face, side k from corner k to corner k + 1), each with the
+// first face that has it and the last other face that has it (a third face on
+// one edge replaces the second). One pass per vertex finds, among the sides
+// whose lower end is that vertex, each side's first occurrence, found in
+// order because a vertex's face list ascends; a pass over the faces then
+// numbers the first occurrences. Linear in the faces, whatever the valences.
+void Builder::NumberEdges() {
     const auto faceCount = static_cast<std::uint32_t>(initial_.size());
-    EdgeMap map(initial_.size() * 3 / 2 + 1, vertexFaces_.VertexCount());
+    // Pass 1: side[k] of each face is the index (3 f + k) of the first side
+    // joining the same two vertices, itself for a first occurrence.
+    struct Mark {
+        std::uint32_t lo;         // the vertex whose sides marked this entry
+        std::uint32_t firstSide;  // first side from lo to this entry's vertex
+    };
+    std::vector<Mark> marks(vertexFaces_.VertexCount(), Mark{kNone, kNone});
+    for (std::size_t v = 0; v < vertexFaces_.VertexCount(); ++v) {
+        const auto lo = static_cast<std::uint32_t>(v);  // only vertices below 2^32 have faces
+        std::uint32_t previous = kNone;
+        for (std::uint32_t f : vertexFaces_[lo]) {
+            if (f == previous) continue;  // a face listed twice repeats a corner
+            previous = f;
+            const Face& face = initial_[f];
+            const std::uint32_t corners[3] = {face.a, face.b, face.c};
+            for (std::uint32_t k = 0; k < 3; ++k) {
+                const std::uint32_t a = corners[k], b = corners[(k + 1) % 3];
+                if (std::min(a, b) != lo) continue;
+                Mark& mark = marks[std::max(a, b)];
+                if (mark.lo != lo) mark = {lo, 3 * f + k};
+                faces_[f].side[k] = mark.firstSide;
+            }
+        }
+    }
+    marks = {};
+    // Pass 2: first occurrences take the next number in face order; a later
+    // side finds its edge on the earlier face, already numbered.
     edges_.reserve(initial_.size() * 3 / 2 + 3);
     for (std::uint32_t f = 0; f < faceCount; ++f) {
         const Face& face = initial_[f];
         const std::uint32_t corners[3] = {face.a, face.b, face.c};
-        faces_[f].plane = FacePlane(p_, face.a, face.b, face.c);
-        std::copy_n(corners, 3, faces_[f].corner);
         for (std::uint32_t k = 0; k < 3; ++k) {
-            const std::uint32_t a = corners[k], b = corners[(k + 1) % 3];
-            const std::uint32_t lo = std::min(a, b), hi = std::max(a, b);
-            const auto fresh = static_cast<std::uint32_t>(edges_.size());
-            const std::uint32_t e = map.FindOrInsert(lo, hi, fresh);
-            if (e == fresh) {
-                edges_.push_back({lo, hi, f, kNone});
+            const std::uint32_t first = faces_[f].side[k];
+            if (first == 3 * f + k) {
+                const std::uint32_t a = corners[k], b = corners[(k + 1) % 3];
+                faces_[f].side[k] = static_cast<std::uint32_t>(edges_.size());
+                edges_.push_back({std::min(a, b), std::max(a, b), f, kNone});
             } else {
-                edges_[e].f2 = f;  // a third face on one edge replaces the second
+                const std::uint32_t e = faces_[first / 3].side[first % 3];
+                edges_[e].f2 = f;
+                faces_[f].side[k] = e;
             }
-            faces_[f].side[k] = e;
         }
     }
+}
+
+CollapseSequence Builder::Run() {
+    const auto faceCount = static_cast<std::uint32_t>(initial_.size());
+    for (std::uint32_t f = 0; f < faceCount; ++f) {
+        const Face& face = initial_[f];
+        faces_[f].plane = FacePlane(p_, face.a, face.b, face.c);
+        faces_[f].corner[0] = face.a;
+        faces_[f].corner[1] = face.b;
+        faces_[f].corner[2] = face.c;
+    }
+    NumberEdges();
 
     std::vector<float> costs(edges_.size());
     for (std::uint32_t e = 0; e < edges_.size(); ++e) costs[e] = Cost(e);
-    EdgeQueue queue(edges_, costs);
+    EdgeQueue queue(costs);
     costs = {};
     lazyRemoved_.resize(edges_.size());
 

@@ -62,11 +62,17 @@ float Finish(float cost) { return std::isnan(cost) ? std::numeric_limits<float>:
 void PlaneFan::Assign(const Point3& kept, std::span<const Plane> planes) {
     kept_ = kept;
     planes_.resize(planes.size());
+    for (std::size_t i = 0; i < planes.size(); ++i) planes_[i] = {planes[i], SignedDistance(planes[i], kept)};
+    // A zero quadric proves nothing, so LowerBound gives 0.
+    std::fill(quadric_, quadric_ + 6, 0.0);
+    maxNormal_ = maxOffset_ = keptError_ = 0;
+}
+
+void PlaneFan::PrepareLowerBound() {
     double q[6] = {};
     double maxNormal = 0, maxOffset = 0;
-    for (std::size_t i = 0; i < planes.size(); ++i) {
-        const Plane& n = planes[i];
-        planes_[i] = {n, SignedDistance(n, kept)};
+    for (const FrozenPlane& frozen : planes_) {
+        const Plane& n = frozen.plane;
         const double x = n.x, y = n.y, z = n.z;
         q[0] += x * x;
         q[1] += y * y;
@@ -80,7 +86,7 @@ void PlaneFan::Assign(const Point3& kept, std::span<const Plane> planes) {
     std::copy(q, q + 6, quadric_);
     maxNormal_ = maxNormal;
     maxOffset_ = maxOffset;
-    keptError_ = kGamma4 * (maxNormal * Norm1(kept) + maxOffset) + kTinyProducts;
+    keptError_ = kGamma4 * (maxNormal * Norm1(kept_) + maxOffset) + kTinyProducts;
 }
 
 float PlaneFan::Cost(const Point3& removed) const {

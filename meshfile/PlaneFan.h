@@ -26,8 +26,11 @@ inline float SignedDistance(const Plane& n, const Point3& p) { return n.x * p.x 
 class PlaneFan {
 public:
     // Freezes `planes`, in order, around the vertex at `kept`. Reuses the room
-    // of an earlier fan.
+    // of an earlier fan. LowerBound gives 0 until PrepareLowerBound.
     void Assign(const Point3& kept, std::span<const Plane> planes);
+    // Sums what LowerBound reads, a pass over the planes that Cost and Costs
+    // do not need.
+    void PrepareLowerBound();
 
     // Cost of collapsing a vertex at `removed` into the kept vertex: the float
     // sum from 0, in fan order, of t * t with t = distance(removed) -

@@ -60,6 +60,7 @@ TEST(PlaneFan, LowerBoundNeverExceedsTheCost) {
             const std::vector<Plane> planes = RandomFan(random, c.kept, c.spread, c.planes);
             PlaneFan fan;
             fan.Assign(c.kept, planes);
+            fan.PrepareLowerBound();
             std::uniform_real_distribution<float> step(-c.reach, c.reach);
             for (int sample = 0; sample < 200; ++sample) {
                 // Half the samples stay almost on one plane, where rounding
@@ -82,8 +83,12 @@ TEST(PlaneFan, LowerBoundIsTightWhenRoundingIsSmall) {
     const std::vector<Plane> planes = RandomFan(random, kept, 0.01f, 300);
     PlaneFan fan;
     fan.Assign(kept, planes);
+    fan.PrepareLowerBound();
     const Point3 removed = {kept.x + 0.5f, kept.y - 0.25f, kept.z + 0.125f};
     EXPECT_GT(fan.LowerBound(removed), 0.999f * fan.Cost(removed));
+    // A fan used again proves nothing from its earlier planes.
+    fan.Assign(kept, RandomFan(random, kept, 0.01f, 30));
+    EXPECT_EQ(fan.LowerBound(removed), 0.0f);
 }
 
 TEST(PlaneFan, NonFiniteInputGivesAZeroBound) {
@@ -92,6 +97,7 @@ TEST(PlaneFan, NonFiniteInputGivesAZeroBound) {
     const std::vector<Plane> planes = RandomFan(random, kept, 1.0f, 30);
     PlaneFan fan;
     fan.Assign(kept, planes);
+    fan.PrepareLowerBound();
     const float inf = std::numeric_limits<float>::infinity();
     for (const Point3& removed : {Point3{inf, 0, 0}, Point3{0, std::nanf(""), 0}}) {
         EXPECT_EQ(fan.LowerBound(removed), 0.0f);
