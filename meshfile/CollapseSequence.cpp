@@ -28,7 +28,6 @@ static_assert(sizeof(Edge) == 20);
 struct FaceState {
     std::uint32_t corner[3];  // as collapses renamed them
     std::uint32_t side[3];    // side k joins corner k and corner (k + 1) mod 3
-    Plane plane;
     std::uint32_t emitted;    // 1 once the face vanished
 };
 
@@ -368,7 +367,7 @@ class Builder {
 public:
     Builder(std::span<const Point3> positions, std::span<const std::uint32_t> rings,
             std::span<const Face> faces)
-        : p_(positions.data()), rings_(rings), initial_(faces), faces_(faces.size()),
+        : p_(positions.data()), rings_(rings), initial_(faces), faces_(faces.size()), planes_(faces.size()),
           newPosition_(faces.size(), kNone), vertexFaces_(positions.size(), faces) {}
 
     CollapseSequence Run();
@@ -381,7 +380,7 @@ private:
         const Point3 r = p_[edge.r], s = p_[edge.s];
         float cost = 0.0f;
         for (std::uint32_t h : vertexFaces_[edge.s]) {
-            const Plane& n = faces_[h].plane;
+            const Plane& n = planes_[h];
             const float t = SignedDistance(n, r) - SignedDistance(n, s);
             cost += t * t;
         }
@@ -421,6 +420,7 @@ private:
     std::span<const std::uint32_t> rings_;
     std::span<const Face> initial_;
     std::vector<FaceState> faces_;
+    std::vector<Plane> planes_;  // per face, apart: costs read nothing else of a face
     std::vector<Edge> edges_;
     std::vector<std::uint32_t> newPosition_;
     VertexFaces vertexFaces_;
@@ -495,7 +495,7 @@ void Builder::RequeueKeptAt(std::uint32_t s, EdgeQueue& queue) {
     }
     PlaneFan& around = fans_[fan];
     aroundS_.clear();
-    for (std::uint32_t h : vertexFaces_[s]) aroundS_.push_back(faces_[h].plane);
+    for (std::uint32_t h : vertexFaces_[s]) aroundS_.push_back(planes_[h]);
     around.Assign(p_[s], aroundS_);
     for (std::uint32_t side : keptAtS_) ReleaseFan(side);
     if (around.Size() < kLazyFaces) {
@@ -538,7 +538,7 @@ void Builder::Collapse(std::uint32_t e, EdgeQueue& queue) {
             if (side.r == r) side.r = s;
             if (side.s == r) side.s = s;
         }
-        if (g != f1 && g != f2) face.plane = FacePlane(p_, face.corner[0], face.corner[1], face.corner[2]);
+        if (g != f1 && g != f2) planes_[g] = FacePlane(p_, face.corner[0], face.corner[1], face.corner[2]);
     }
     vertexFaces_.Remove(s, f1, f2);
     vertexFaces_.AppendFrom(s, r, [&](std::uint32_t f) { return f != f1 && f != f2; });
@@ -644,7 +644,7 @@ CollapseSequence Builder::Run() {
     const auto faceCount = static_cast<std::uint32_t>(initial_.size());
     for (std::uint32_t f = 0; f < faceCount; ++f) {
         const Face& face = initial_[f];
-        faces_[f].plane = FacePlane(p_, face.a, face.b, face.c);
+        planes_[f] = FacePlane(p_, face.a, face.b, face.c);
         faces_[f].corner[0] = face.a;
         faces_[f].corner[1] = face.b;
         faces_[f].corner[2] = face.c;
