@@ -13,6 +13,11 @@ namespace fx {
 namespace {
 
 constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+// Sequence numbers are 32 bits: the at most 3 F edges numbered first plus
+// the at most 9 F renumberings of one collapse (the three sides of each face
+// listed around its two ends, at most 3 F entries) fit below 2^32 - 1.
+constexpr std::size_t kMaxFaces = (std::size_t{kNone} - 1) / 12;
+static_assert(kMaxFaces * 12 < kNone);
 
 // The state Build keeps per edge and per face, each in one record: the
 // greedy order jumps across the mesh (on a sphere, from ring to ring), so a
@@ -63,22 +68,23 @@ Plane FacePlane(const Point3* p, std::uint32_t ia, std::uint32_t ib, std::uint32
 // scattered nodes on every requeue.
 class EdgeQueue {
 public:
-    static constexpr std::uint64_t kOut = ~std::uint64_t{0};
+    static constexpr std::uint32_t kOut = ~std::uint32_t{0};
 
-    // Queues edges 0 .. costs.size() - 1 in that order.
-    explicit EdgeQueue(std::span<const float> costs)
+    // Queues edges 0 .. costs.size() - 1 in that order; sequence numbers stay
+    // below sequenceLimit (at most kOut), costs.size() at most that.
+    EdgeQueue(std::span<const float> costs, std::uint32_t sequenceLimit)
         : sequences_(costs.size()), buckets_(kBuckets, Bucket{kNone, 0}), occupied_(kBuckets / 64),
-          edgeCount_(costs.size()), purgeAt_(2 * costs.size() + 1024) {
+          edgeCount_(costs.size()), purgeAt_(2 * costs.size() + 1024), sequenceLimit_(sequenceLimit) {
         for (std::uint32_t e = 0; e < costs.size(); ++e) {
             sequences_[e] = e;
             Push(e, costs[e]);
         }
-        sequence_ = costs.size();
+        sequence_ = static_cast<std::uint32_t>(costs.size());
     }
 
     bool Contains(std::uint32_t edge) const { return sequences_[edge] != kOut; }
     // The sequence number of the edge's key; kOut when out.
-    std::uint64_t Sequence(std::uint32_t edge) const { return sequences_[edge]; }
+    std::uint32_t Sequence(std::uint32_t edge) const { return sequences_[edge]; }
 
     // The queued edge with the least key; kNone when the queue is empty.
     std::uint32_t Front() {
@@ -111,7 +117,14 @@ public:
     // (Push): the edge takes the next sequence number.
     void Renumber(std::uint32_t edge) { sequences_[edge] = sequence_++; }
     // The sequence number the next Renumber gives.
-    std::uint64_t NextSequence() const { return sequence_; }
+    std::uint32_t NextSequence() const { return sequence_; }
+    // Whether `renumbers` more Renumber calls keep below the limit, after
+    // numbering the queued edges afresh if needed.
+    bool MakeRoom(std::uint64_t renumbers) {
+        if (sequence_ + renumbers <= sequenceLimit_) return true;
+        Compact();
+        return sequence_ + renumbers <= sequenceLimit_;
+    }
 
     // Enters the key (cost, the edge's sequence number) of a renumbered edge.
     void Push(std::uint32_t edge, float cost) {
@@ -130,16 +143,16 @@ public:
 
 private:
     struct Entry {
-        std::uint64_t sequence;
+        std::uint32_t sequence;
         std::uint32_t cost;  // bits of a non-negative float
         std::uint32_t edge;
     };
-    static_assert(sizeof(Entry) == 16);
+    static_assert(sizeof(Entry) == 12);
     // A bucket is a chain of chunks, the newest first; chunks freed when a
     // bucket is loaded are reused, so the memory in use follows the waiting
     // entries and stays warm.
     struct Chunk {
-        static constexpr std::uint32_t kRoom = 255;
+        static constexpr std::uint32_t kRoom = 340;  // a chunk of 4088 bytes
         std::uint32_t next;   // older chunk of the same bucket, kNone at the end
         std::uint32_t count;  // entries held, except in a bucket's newest chunk
         Entry entries[kRoom];
@@ -178,7 +191,7 @@ private:
         }
         chunks_[b.head]->entries[b.count++] = entry;
         occupied_[bucket / 64] |= std::uint64_t{1} << (bucket % 64);
-        if (++waiting_ >= purgeAt_) Purge();
+        if (++waiting_ >= purgeAt_) Sweep([this](Entry& waiting) { return Current(waiting); });
     }
 
     void PopHeap() {
@@ -211,9 +224,36 @@ private:
         return true;
     }
 
-    // Drops the stale entries of every waiting bucket, so that the entries
-    // kept stay within a few times the number of edges.
-    void Purge() {
+    // Numbers the queued edges 0, 1, ... in the order of their sequence
+    // numbers and drops every stale entry; keys keep their order.
+    void Compact() {
+        std::vector<std::uint32_t> queued;
+        for (std::uint32_t e = 0; e < sequences_.size(); ++e)
+            if (sequences_[e] != kOut) queued.push_back(e);
+        std::sort(queued.begin(), queued.end(),
+                  [this](std::uint32_t a, std::uint32_t b) { return sequences_[a] < sequences_[b]; });
+        std::vector<std::uint32_t> renumbered(sequences_.size(), kOut);
+        for (std::uint32_t i = 0; i < queued.size(); ++i) renumbered[queued[i]] = i;
+        const auto keep = [&](Entry& entry) {
+            if (!Current(entry)) return false;
+            entry.sequence = renumbered[entry.edge];
+            return true;
+        };
+        std::size_t kept = 0;
+        for (Entry& entry : heap_)
+            if (keep(entry)) heap_[kept++] = entry;
+        heap_.resize(kept);
+        std::make_heap(heap_.begin(), heap_.end(), After);
+        Sweep(keep);
+        sequences_ = std::move(renumbered);
+        sequence_ = static_cast<std::uint32_t>(queued.size());
+    }
+
+    // Keeps the entries of every waiting bucket that `keep` accepts (it may
+    // rewrite them) and drops the rest: with the stale entries dropped, the
+    // entries kept stay within a few times the number of edges.
+    template <class Keep>
+    void Sweep(Keep keep) {
         waiting_ = 0;
         for (std::size_t word = 0; word < occupied_.size(); ++word) {
             for (std::uint64_t bits = occupied_[word]; bits != 0; bits &= bits - 1) {
@@ -224,9 +264,9 @@ private:
                 std::uint32_t to = SealHead(b);
                 std::uint32_t kept = 0;
                 for (std::uint32_t from = to; from != kNone; from = chunks_[from]->next) {
-                    const Chunk& source = *chunks_[from];
+                    Chunk& source = *chunks_[from];
                     for (std::uint32_t i = 0; i < source.count; ++i) {
-                        if (!Current(source.entries[i])) continue;
+                        if (!keep(source.entries[i])) continue;
                         if (kept == Chunk::kRoom) {
                             chunks_[to]->count = kept;
                             to = chunks_[to]->next;
@@ -263,7 +303,7 @@ private:
         std::uint32_t c;
         if (freeChunks_.empty()) {
             c = static_cast<std::uint32_t>(chunks_.size());
-            chunks_.push_back(std::make_unique<Chunk>());
+            chunks_.push_back(std::make_unique_for_overwrite<Chunk>());
         } else {
             c = freeChunks_.back();
             freeChunks_.pop_back();
@@ -274,7 +314,7 @@ private:
 
     // Per edge, in one dense array of its own: the stale-entry checks read it
     // at random, for every entry of a bucket.
-    std::vector<std::uint64_t> sequences_;
+    std::vector<std::uint32_t> sequences_;
     std::vector<Entry> heap_;                  // entries of the buckets below nextBucket_
     std::vector<Bucket> buckets_;              // from nextBucket_ on
     std::vector<std::unique_ptr<Chunk>> chunks_;
@@ -284,7 +324,8 @@ private:
     std::size_t edgeCount_;
     std::size_t waiting_ = 0;                  // entries in buckets, stale ones included
     std::size_t purgeAt_;
-    std::uint64_t sequence_ = 0;
+    std::uint32_t sequenceLimit_;
+    std::uint32_t sequence_ = 0;
 };
 
 // Per-vertex lists of face indices in one pool. A list that outgrows its room
@@ -370,7 +411,7 @@ public:
         : p_(positions.data()), rings_(rings), initial_(faces), faces_(faces.size()), planes_(faces.size()),
           newPosition_(faces.size(), kNone), vertexFaces_(positions.size(), faces) {}
 
-    CollapseSequence Run();
+    CollapseSequence Run(std::uint32_t sequenceLimit);
 
 private:
     // The exact cost of e now (the float sum over the faces around its kept
@@ -554,7 +595,7 @@ void Builder::Collapse(std::uint32_t e, EdgeQueue& queue) {
     // shared by two such faces twice. Nothing a cost reads changes meanwhile and
     // only an edge's last key decides its place, so each edge gets its cost
     // once and one key with the sequence number of its last requeue.
-    const std::uint64_t firstSequence = queue.NextSequence();
+    const std::uint32_t firstSequence = queue.NextSequence();
     touched_.clear();
     for (std::uint32_t h : vertexFaces_[s]) {
         for (std::uint32_t k = 0; k < 3; ++k) {
@@ -640,7 +681,7 @@ void Builder::NumberEdges() {
     }
 }
 
-CollapseSequence Builder::Run() {
+CollapseSequence Builder::Run(std::uint32_t sequenceLimit) {
     const auto faceCount = static_cast<std::uint32_t>(initial_.size());
     for (std::uint32_t f = 0; f < faceCount; ++f) {
         const Face& face = initial_[f];
@@ -653,7 +694,7 @@ CollapseSequence Builder::Run() {
 
     std::vector<float> costs(edges_.size());
     for (std::uint32_t e = 0; e < edges_.size(); ++e) costs[e] = Cost(e);
-    EdgeQueue queue(costs);
+    EdgeQueue queue(costs, sequenceLimit);
     costs = {};
     lazyRemoved_.resize(edges_.size());
 
@@ -669,7 +710,12 @@ CollapseSequence Builder::Run() {
             continue;
         }
         queue.PopFront();
-        if (Collapsible(e)) Collapse(e, queue);
+        if (!Collapsible(e)) continue;
+        // A collapse renumbers at most the three sides of each face around
+        // its two ends. Within kMaxFaces there is always room.
+        const std::uint64_t renumbers = 3 * (std::uint64_t{vertexFaces_[edges_[e].r].size()} + vertexFaces_[edges_[e].s].size());
+        if (!queue.MakeRoom(renumbers)) break;
+        Collapse(e, queue);
     }
 
     out_.nextSlot = nextSlot_;
@@ -685,7 +731,7 @@ CollapseSequence Builder::Run() {
 bool Indexable(std::span<const Point3> positions, std::span<const std::uint32_t> rings,
                std::span<const Face> faces) {
     if (rings.size() < positions.size()) return false;
-    if (faces.size() >= kNone / 3) return false;
+    if (faces.size() > kMaxFaces) return false;
     const std::size_t count = positions.size();
     return std::all_of(faces.begin(), faces.end(), [count](const Face& f) {
         return f.a < count && f.b < count && f.c < count;
@@ -696,14 +742,14 @@ bool Indexable(std::span<const Point3> positions, std::span<const std::uint32_t>
 
 CollapseSequence BuildCollapseSequence(std::span<const Point3> positions,
                                        std::span<const std::uint32_t> rings,
-                                       std::span<const Face> faces) {
+                                       std::span<const Face> faces, std::uint32_t sequenceLimit) {
     if (!Indexable(positions, rings, faces)) {
         CollapseSequence unchanged;
         unchanged.faces.assign(faces.begin(), faces.end());
         unchanged.nextSlot = static_cast<std::uint32_t>(faces.size());
         return unchanged;
     }
-    return Builder(positions, rings, faces).Run();
+    return Builder(positions, rings, faces).Run(sequenceLimit);
 }
 
 }  // namespace fx

@@ -43,9 +43,12 @@ struct CollapseSequence {
 // a face with collinear corners gets the plane (0, 0, 0, 0), a cost that is not
 // a number counts as infinite, a collapse that would not remove exactly two
 // distinct live faces is skipped, and faces indexing missing vertices (or
-// rings too short) give no collapses at all.
+// rings too short, or more than 357 913 941 faces) give no collapses at all.
+// `sequenceLimit` bounds the queue's insertion stamps, which are numbered
+// afresh whenever they would pass it; only tests lower it.
 CollapseSequence BuildCollapseSequence(std::span<const Point3> positions,
                                        std::span<const std::uint32_t> rings,
-                                       std::span<const Face> faces);
+                                       std::span<const Face> faces,
+                                       std::uint32_t sequenceLimit = 0xFFFFFFFFu);
 
 }  // namespace fx

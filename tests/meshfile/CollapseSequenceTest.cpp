@@ -18,9 +18,9 @@ bool SameFace(const Face& x, const Face& y) {
 
 // The fast build against the plain transcription: same face order, same next
 // slot, same records in the same order.
-void ExpectSameAsReference(const TestMesh& mesh) {
+void ExpectSameAsReference(const TestMesh& mesh, std::uint32_t sequenceLimit = 0xFFFFFFFFu) {
     SCOPED_TRACE(mesh.name);
-    const CollapseSequence fast = BuildCollapseSequence(mesh.positions, mesh.rings, mesh.faces);
+    const CollapseSequence fast = BuildCollapseSequence(mesh.positions, mesh.rings, mesh.faces, sequenceLimit);
     const ReferenceResult reference = ReferenceBuild(mesh.positions, mesh.rings, mesh.faces);
 
     ASSERT_EQ(fast.nextSlot, reference.nextSlot);
@@ -101,6 +101,18 @@ TEST(CollapseSequence, NearEqualCostsStillMatch) {
     spread.name += " huge and tiny faces";
     meshes.push_back(spread);
     for (const TestMesh& mesh : meshes) ExpectSameAsReference(mesh);
+}
+
+TEST(CollapseSequence, RenumberedQueueKeepsTheSequence) {
+    // A limit just above the edges plus one collapse's renumberings makes the
+    // queue number its keys afresh every few collapses; ties (the flat grid)
+    // and stale entries of every age must keep their order through it.
+    std::vector<TestMesh> meshes = {GridMesh(12, 9), GridMesh(20, 20, 0.3f, 7), SphereMesh(32),
+                                    DomeMesh(160, 4, 1e-3f, 7), FaceSoup(200, 600, 12)};
+    for (const TestMesh& mesh : meshes) {
+        const auto faces = static_cast<std::uint32_t>(mesh.faces.size());
+        ExpectSameAsReference(mesh, 2 * faces + 2000);
+    }
 }
 
 TEST(CollapseSequence, EqualCostsTakeTheEdgeQueuedLastFirst) {
