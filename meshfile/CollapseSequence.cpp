@@ -26,9 +26,8 @@ static_assert(kMaxFaces * 12 < kNone);
 struct Edge {
     std::uint32_t r, s;    // r is removed by a collapse of the edge, s kept
     std::uint32_t f1, f2;  // kNone on a missing side
-    std::uint32_t lazyFan = kNone;  // see Builder: kNone when its key is its cost
 };
-static_assert(sizeof(Edge) == 20);
+static_assert(sizeof(Edge) == 16);
 
 struct FaceState {
     std::uint32_t corner[3];  // as collapses renamed them
@@ -433,7 +432,7 @@ private:
     // Takes an edge out of the queue, and its frozen fan with it.
     void Dequeue(std::uint32_t e, EdgeQueue& queue);
     void ReleaseFan(std::uint32_t e) {
-        if (edges_[e].lazyFan != kNone) [[unlikely]] ReleaseLazyFan(e);
+        if (IsLazy(e)) [[unlikely]] ReleaseLazyFan(e);
     }
     void ReleaseLazyFan(std::uint32_t e);
 
@@ -473,14 +472,21 @@ private:
     // Lazy keys. An edge requeued around a vertex with many faces is keyed by
     // a lower bound of its cost; its exact cost, which reads the planes around
     // its kept end as they were at that requeue, is computed from a frozen
-    // copy of them only if the edge reaches the front. Edge::lazyFan is that
-    // copy (kNone when the key is the exact cost), lazyRemoved_[e] the removed
-    // end at that requeue. fanUsers_ counts the queued edges keyed on each
-    // fan; fans with none are reused.
+    // copy of them only if the edge reaches the front. lazyBits_ marks the
+    // edges so keyed, a bit per edge that stays in cache as every requeue
+    // reads it; lazy_[e] names the copy and the removed end at that requeue.
+    // fanUsers_ counts the queued edges keyed on each fan; fans with none are
+    // reused.
+    struct LazyKey {
+        std::uint32_t fan;
+        std::uint32_t removed;
+    };
+    bool IsLazy(std::uint32_t e) const { return (lazyBits_[e / 64] >> (e % 64)) & 1u; }
+    std::vector<std::uint64_t> lazyBits_;
+    std::vector<LazyKey> lazy_;
     std::vector<PlaneFan> fans_;
     std::vector<std::uint32_t> fanUsers_;
     std::vector<std::uint32_t> freeFans_;
-    std::vector<std::uint32_t> lazyRemoved_;
     std::uint32_t nextSlot_ = 0;
     CollapseSequence out_;
 };
@@ -505,8 +511,8 @@ void Builder::MendSides(std::uint32_t face, std::uint32_t e, EdgeQueue& queue) {
 }
 
 void Builder::ReleaseLazyFan(std::uint32_t e) {
-    const std::uint32_t fan = edges_[e].lazyFan;
-    edges_[e].lazyFan = kNone;
+    const std::uint32_t fan = lazy_[e].fan;
+    lazyBits_[e / 64] &= ~(std::uint64_t{1} << (e % 64));
     if (--fanUsers_[fan] == 0) freeFans_.push_back(fan);
 }
 
@@ -553,8 +559,8 @@ void Builder::RequeueKeptAt(std::uint32_t s, EdgeQueue& queue) {
     for (std::uint32_t side : keptAtS_) {
         const std::uint32_t r = edges_[side].r;
         queue.Push(side, around.LowerBound(p_[r]));
-        edges_[side].lazyFan = fan;
-        lazyRemoved_[side] = r;
+        lazy_[side] = {fan, r};
+        lazyBits_[side / 64] |= std::uint64_t{1} << (side % 64);
         ++fanUsers_[fan];
     }
 }
@@ -696,15 +702,16 @@ CollapseSequence Builder::Run(std::uint32_t sequenceLimit) {
     for (std::uint32_t e = 0; e < edges_.size(); ++e) costs[e] = Cost(e);
     EdgeQueue queue(costs, sequenceLimit);
     costs = {};
-    lazyRemoved_.resize(edges_.size());
+    lazy_.resize(edges_.size());
+    lazyBits_.assign(edges_.size() / 64 + 1, 0);
 
     nextSlot_ = faceCount;
     for (std::uint32_t e = queue.Front(); e != kNone; e = queue.Front()) {
         // Every queued key is at most its edge's cost with the same sequence
         // number, so a front key that is exact is the least of all costs: the
         // front of the sorted list. A lower bound at the front gets its cost.
-        if (edges_[e].lazyFan != kNone) {
-            const float cost = fans_[edges_[e].lazyFan].Cost(p_[lazyRemoved_[e]]);
+        if (IsLazy(e)) {
+            const float cost = fans_[lazy_[e].fan].Cost(p_[lazy_[e].removed]);
             ReleaseFan(e);
             queue.RaiseFront(cost);
             continue;
