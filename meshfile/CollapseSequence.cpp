@@ -19,10 +19,12 @@ constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 constexpr std::size_t kMaxFaces = (std::size_t{kNone} - 1) / 12;
 static_assert(kMaxFaces * 12 < kNone);
 
-// The state Build keeps per edge and per face, each in one record: the
-// greedy order jumps across the mesh (on a sphere, from ring to ring), so a
-// collapse touches a few scattered edges and faces, and one cache line each
-// beats one per array.
+// What a collapse reads and writes together of an edge and of a face, each
+// in one record: the greedy order jumps across the mesh (on a sphere, from
+// ring to ring), so a collapse touches a few scattered edges and faces, and
+// one cache line each beats one per array. What other paths read on their
+// own (the queue's sequence numbers, the face planes that costs read, lazy
+// keys) lives in dense arrays apart.
 struct Edge {
     std::uint32_t r, s;    // r is removed by a collapse of the edge, s kept
     std::uint32_t f1, f2;  // kNone on a missing side
@@ -62,9 +64,9 @@ Plane FacePlane(const Point3* p, std::uint32_t ia, std::uint32_t ib, std::uint32
 // Entries wait unsorted in buckets by the top bits of their cost; only the
 // entries of the lowest buckets reached so far are kept in a heap. A requeue
 // is thus an append to a bucket's end, which stays in cache, and the stale
-// entries are sorted out when their bucket is reached, reading their edges
-// independently of each other; a heap over every edge would instead chase
-// scattered nodes on every requeue.
+// entries are sorted out when their bucket is reached, reading their edges'
+// sequence numbers independently of each other; a heap over every edge would
+// instead chase scattered nodes on every requeue.
 class EdgeQueue {
 public:
     static constexpr std::uint32_t kOut = ~std::uint32_t{0};
