@@ -20,13 +20,14 @@
 #include <string>
 #include <vector>
 
-#include "host/FontAtlas.h"
-#include "host/GlBackend.h"
-#include "host/GlContext.h"
-#include "host/ModuleLoader.h"
-#include "host/PictureOutputs.h"
-#include "host/Player.h"
-#include "host/TraceBackend.h"
+#include "host/font/FontAtlas.h"
+#include "host/gl/GlBackend.h"
+#include "host/gl/GlContext.h"
+#include "host/run/ModuleLoader.h"
+#include "host/outputs/OutputSet.h"
+#include "host/outputs/PictureOutputs.h"
+#include "host/run/Player.h"
+#include "host/trace/TraceBackend.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ Result MeasureOutputs(const fxhost::Timeline& timeline, const fxhost::EffectCata
     for (int i = 0; i < result.frames; ++i) player.Draw(i);
     if (timeFinish) player.Finish();
     result.seconds = std::chrono::duration<double>(Clock::now() - begin).count();
-    result.renderSeconds = player.Run().RenderSeconds();
+    result.renderSeconds = player.GetRunner().RenderSeconds();
     if (!timeFinish) player.Finish();
     return result;
 }
@@ -96,18 +97,26 @@ private:
 // then frames, video and contact sheet.
 void MeasureFileOutputs(const fxhost::Timeline& timeline, const fxhost::EffectCatalog& catalog,
                         const std::filesystem::path& dir, double modulePerFrame) {
-    const auto width = static_cast<int>(timeline.width), height = static_cast<int>(timeline.height);
     {
         fxhost::GlBackend gl(timeline.width, timeline.height, fxhost::DefaultFontPath());
         fxhost::PngFramesOutput frames((dir / "frames").string());
         Report("gl + frames", MeasureOutputs(timeline, catalog, gl, {&frames}, true), modulePerFrame);
     }
+    // As fxplay makes them for the main command: the video with its music, the
+    // sheet with its labels.
     fxhost::GlBackend gl(timeline.width, timeline.height, fxhost::DefaultFontPath());
-    fxhost::PngFramesOutput frames((dir / "frames").string());
-    fxhost::VideoOutput video((dir / "demo.mp4").string(), width, height, timeline.fps);
-    fxhost::SheetOutput sheet((dir / "sheet.png").string(), 0, timeline.FrameCount() - 1, width, height);
-    Report("gl + frames + video + sheet", MeasureOutputs(timeline, catalog, gl, {&frames, &video, &sheet}, true),
-           modulePerFrame);
+    fxhost::OutputRequest request;
+    request.end = timeline.FrameCount();
+    request.framesDir = (dir / "frames").string();
+    request.videoPath = (dir / "demo.mp4").string();
+    request.sheetPath = (dir / "sheet.png").string();
+    request.fontPath = fxhost::DefaultFontPath();
+    request.progress = false;
+    request.force = true;  // the frames row before wrote the same folder
+    const auto outputs = fxhost::MakeOutputs(timeline, request);
+    std::vector<fxhost::FrameOutput*> served;
+    for (const auto& output : outputs) served.push_back(output.get());
+    Report("gl + frames + video + sheet", MeasureOutputs(timeline, catalog, gl, served, true), modulePerFrame);
 }
 
 // The demo drawn by OpenGL, without output, with video export (to

@@ -8,15 +8,15 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "MusicPlayer.h"
-#include "Panel.h"
-#include "PlaybackClock.h"
-#include "Session.h"
-#include "StatusFile.h"
-#include "StudioKeys.h"
-#include "StudioWindow.h"
-#include "host/FontAtlas.h"
-#include "host/ModuleLoader.h"
+#include "host/studio/live/MusicPlayer.h"
+#include "host/studio/ui/Panel.h"
+#include "host/studio/live/PlaybackClock.h"
+#include "host/studio/live/Session.h"
+#include "host/studio/live/StatusFile.h"
+#include "host/studio/ui/StudioKeys.h"
+#include "host/studio/ui/StudioWindow.h"
+#include "host/font/FontAtlas.h"
+#include "host/run/ModuleLoader.h"
 #include "plugin/Engine.h"
 
 namespace {

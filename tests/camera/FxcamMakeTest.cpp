@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "CameraFileFixture.h"
-#include "CameraFileWriter.h"
-#include "CameraKeys.h"
+#include "common/CameraFileWriter.h"
+#include "common/CameraKeys.h"
 #include "camera/CamReader.h"
 #include "camera/CameraPath.h"
 #include "support/RecordingHost.h"

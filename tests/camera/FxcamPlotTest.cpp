@@ -6,7 +6,7 @@
 
 #include <stb/stb_image.h>
 
-#include "CameraKeys.h"
+#include "common/CameraKeys.h"
 #include "PathPlot.h"
 
 namespace fx {

@@ -12,10 +12,10 @@
 #include <string>
 #include <string_view>
 
-#include "host/Animatable.h"
-#include "host/EffectCatalog.h"
-#include "host/Text.h"
-#include "host/Timeline.h"
+#include "host/model/Animatable.h"
+#include "host/model/EffectCatalog.h"
+#include "host/model/Text.h"
+#include "host/model/Timeline.h"
 #include "plugin/EffectDescriptor.h"
 
 namespace {

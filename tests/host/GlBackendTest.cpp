@@ -9,11 +9,11 @@
 #include <memory>
 
 #include "HostTestSupport.h"
-#include "host/FontAtlas.h"
-#include "host/GlBackend.h"
-#include "host/GlContext.h"
-#include "host/PngFile.h"
-#include "host/Player.h"
+#include "host/font/FontAtlas.h"
+#include "host/gl/GlBackend.h"
+#include "host/gl/GlContext.h"
+#include "host/outputs/PngFile.h"
+#include "host/run/Player.h"
 
 namespace fxhost::test {
 namespace {

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "HostTestSupport.h"
-#include "host/FontAtlas.h"
-#include "host/GlBackend.h"
-#include "host/GlContext.h"
-#include "host/Player.h"
+#include "host/font/FontAtlas.h"
+#include "host/gl/GlBackend.h"
+#include "host/gl/GlContext.h"
+#include "host/run/Player.h"
 #include "support/CountingAllocator.h"
 
 namespace fxhost::test {

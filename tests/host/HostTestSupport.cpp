@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "host/Runner.h"
-#include "host/TraceBackend.h"
+#include "host/run/Runner.h"
+#include "host/trace/TraceBackend.h"
 #include "plugin/EffectDescriptor.h"
 
 namespace fxhost::test {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "host/EffectCatalog.h"
-#include "host/Timeline.h"
+#include "host/model/EffectCatalog.h"
+#include "host/model/Timeline.h"
 
 namespace fxhost::test {
 

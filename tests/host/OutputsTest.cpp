@@ -8,10 +8,10 @@
 #include <stdexcept>
 #include <vector>
 
-#include "host/ContactSheet.h"
-#include "host/FontAtlas.h"
-#include "host/PictureOutputs.h"
-#include "host/Text.h"
+#include "host/outputs/ContactSheet.h"
+#include "host/font/FontAtlas.h"
+#include "host/outputs/PictureOutputs.h"
+#include "host/model/Text.h"
 
 namespace fxhost {
 namespace {
@@ -28,7 +28,7 @@ TEST(ContactSheet, TakesTwelveEvenlySpacedFramesFirstAndLastIncluded) {
 }
 
 TEST(ContactSheet, ColumnsTileWidthAndLabelsShapeTheSheet) {
-    const FontAtlas font(DefaultFontPath(), 12, false);
+    const FontAtlas font(DefaultFontPath(), 12);
     ContactSheet sheet(0, 11, 160, 120, SheetLayout{3, 100}, &font);
     // Three columns of 100 x 75 pictures, each over its label, four rows.
     ASSERT_GT(sheet.LabelHeight(), 12);

@@ -3,8 +3,8 @@
 #include <functional>
 
 #include "HostTestSupport.h"
-#include "host/Runner.h"
-#include "host/TraceBackend.h"
+#include "host/run/Runner.h"
+#include "host/trace/TraceBackend.h"
 #include "platform/KeyQuery.h"
 
 namespace fxhost::test {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "HostTestSupport.h"
-#include "host/Runner.h"
-#include "host/TraceBackend.h"
+#include "host/run/Runner.h"
+#include "host/trace/TraceBackend.h"
 #include "support/CountingAllocator.h"
 
 namespace fxhost::test {

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "HostTestSupport.h"
-#include "host/Animatable.h"
+#include "host/model/Animatable.h"
 
 namespace fxhost::test {
 namespace {

@@ -2,7 +2,7 @@
 // frame is counted and the schedule moves on from it, so nothing is skipped.
 #include <gtest/gtest.h>
 
-#include "PlaybackClock.h"
+#include "host/studio/live/PlaybackClock.h"
 
 namespace fxhost::studio {
 namespace {

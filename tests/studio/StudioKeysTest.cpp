@@ -3,7 +3,7 @@
 
 #include <GLFW/glfw3.h>
 
-#include "StudioKeys.h"
+#include "host/studio/ui/StudioKeys.h"
 
 namespace fxhost::studio {
 namespace {

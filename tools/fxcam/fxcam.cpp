@@ -13,11 +13,11 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
-#include "CameraFileWriter.h"
-#include "CameraKeys.h"
+#include "common/CameraFileWriter.h"
+#include "common/CameraKeys.h"
 #include "PathPlot.h"
 #include "camera/CameraFile.h"
-#include "host/CommandLine.h"
+#include "common/CommandLine.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <CLI/CLI.hpp>
 
 #include "Commands.h"
-#include "host/CommandLine.h"
+#include "common/CommandLine.h"
 #include "LodCommand.h"
 
 int main(int argc, char** argv) {

@@ -1,0 +1,35 @@
+// The files a run writes, made from one request: fxplay and fxbench build
+// their outputs here, so that what is measured is what the main command does.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/model/Timeline.h"
+#include "host/run/FrameOutput.h"
+
+namespace fxhost {
+
+struct OutputRequest {
+    int first = 0;            // first frame written (earlier ones are drawn, not written)
+    int end = 0;              // one past the last frame drawn
+    std::string framesDir;    // PNG per frame, FrameFileName(); empty: none
+    std::string videoPath;    // H.264 MP4 with the timeline's music; empty: none
+    std::string sheetPath;    // contact sheet PNG; empty: none
+    int sheetColumns = 4;     // cells a row of the contact sheet
+    int sheetTileWidth = 0;   // pixels, at most the frame width; 0: 320
+    std::string framePath;    // the single frame of --frame; empty: none
+    std::string fontPath;     // TrueType face for the sheet's labels
+    bool progress = true;     // progress and the closing line on standard error
+    bool force = false;       // the frames' folder may lose frame files of another run
+};
+
+// Checks every place first (folders exist and are writable, no stale frames
+// unless `force`; throws std::runtime_error naming the option), then makes the
+// outputs in the order they are served: frames, the single frame, video,
+// sheet, and the progress display last (silent without `progress`), so that
+// its closing time covers the others' finishing.
+std::vector<std::unique_ptr<FrameOutput>> MakeOutputs(const Timeline& timeline, const OutputRequest& request);
+
+}  // namespace fxhost

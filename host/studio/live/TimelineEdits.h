@@ -1,0 +1,36 @@
+// Writing values edited in the studio back into the timeline file: only the
+// text of each changed value is replaced, so comments and layout stay.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/model/Track.h"
+
+namespace fxhost::studio {
+
+// The parameter `key` of the [[effect]] with `id` now reads `text` (UTF-8).
+struct ValueEdit {
+    std::string id;
+    std::string key;
+    std::string text;
+};
+
+// `text` (the timeline file named `source`) with every edit applied. A value
+// the file holds is replaced where it stands; a parameter it does not set is
+// added as "key = value" on a line after its table's last value. Numbers and
+// true / false are written bare where the text reads as one and the value it
+// replaces is not a text in quotes; anything else becomes a TOML string.
+// Throws TimelineError ("file:line: reason") when the text does not parse or
+// names no such instance; object parameters (lists of ids) are refused.
+// Each of `tracks` (may be empty) is written too: the `keys` list of the
+// [[track]] with its target is replaced where it stands, one key a line (a key
+// given in beats stays in beats); a track the file lacks is added at its end.
+std::string ApplyEdits(std::string_view text, const std::string& source, const std::vector<ValueEdit>& edits,
+                       const std::vector<const Track*>& tracks = {});
+
+// The keys of `track` as the list a [[track]] holds.
+std::string KeysToml(const Track& track);
+
+}  // namespace fxhost::studio

@@ -1,0 +1,260 @@
+#include "Panel.h"
+
+#include <imgui.h>
+#include <imgui_stdlib.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+
+#include "StudioKeys.h"
+#include "host/model/Animatable.h"
+#include "host/model/Text.h"
+
+namespace fxhost::studio {
+namespace {
+
+const ImVec4 kRed{1.0f, 0.45f, 0.4f, 1};
+const ImVec4 kAmber{1.0f, 0.75f, 0.3f, 1};
+const ImVec4 kGrey{0.6f, 0.6f, 0.6f, 1};
+
+bool IsNumber(const std::string& text) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    return *end == '\0' && std::isfinite(value);
+}
+
+}  // namespace
+
+void Panel::Draw(Session& session, const PlaybackClock& clock) {
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos(ImVec2(viewport->Pos.x + viewport->Size.x - kPanelWidth, viewport->Pos.y));
+    ImGui::SetNextWindowSize(ImVec2(kPanelWidth, viewport->Size.y));
+    ImGui::Begin("fxstudio", nullptr,
+                 ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
+                     ImGuiWindowFlags_NoTitleBar);
+    StudioState& state = session.state;
+    if (!state.refusal.empty()) {
+        ImGui::PushStyleColor(ImGuiCol_Text, kRed);
+        ImGui::TextWrapped("%s", state.refusal.c_str());
+        ImGui::PopStyleColor();
+        ImGui::TextDisabled("the last good run goes on; the file is read again when it changes");
+        ImGui::Separator();
+    }
+    Transport(session, clock);
+    ImGui::Separator();
+    if (session.Recording())
+        ImGui::TextColored(kRed, "REC %s  %zu frames (F9 stops)", session.RecordingPath().c_str(),
+                           session.RecordedFrames());
+    else
+        ImGui::TextDisabled("F9 records the camera of a flown CamReader");
+    if (!state.edits.empty() || !state.trackEdits.empty())
+        ImGui::TextColored(kAmber, "%zu edited value%s, %zu track%s: Ctrl+S writes them into the file",
+                           state.edits.size(), state.edits.size() == 1 ? "" : "s", state.trackEdits.size(),
+                           state.trackEdits.size() == 1 ? "" : "s");
+    if (!state.notice.empty()) ImGui::TextWrapped("%s", state.notice.c_str());
+    ImGui::Separator();
+    Instances(session);
+    if (ImGui::CollapsingHeader("Keys")) {
+        for (const KeyBinding& binding : KeyBindings()) {
+            ImGui::Text("%-7s", binding.name);
+            ImGui::SameLine();
+            ImGui::TextWrapped("%s", binding.description);
+        }
+        ImGui::TextWrapped("Other keys (letters, digits, arrows, Page Up / Down, Enter, Escape) go to the "
+                           "effects while the picture has the keyboard.");
+    }
+    ImGui::End();
+}
+
+void Panel::Transport(Session& session, const PlaybackClock& clock) {
+    StudioState& state = session.state;
+    const Timeline* timeline = session.CurrentTimeline();
+    if (ImGui::Button(state.playing ? "Pause" : "Play")) state.playing = !state.playing;
+    ImGui::SameLine();
+    if (ImGui::Button("Step") && !state.playing) session.Advance();
+    ImGui::SameLine();
+    if (ImGui::Button("Home")) session.Restart(0);
+    ImGui::SameLine();
+    if (ImGui::Button("Restart")) session.Restart(state.frame);
+    ImGui::SameLine();
+    ImGui::Checkbox("Loop", &state.loop);
+    if (timeline == nullptr) return;
+
+    const float first = static_cast<float>(timeline->start);
+    const float last = static_cast<float>(timeline->FrameTime(timeline->FrameCount() - 1));
+    if (!seeking_) seekTime_ = state.time;
+    ImGui::SetNextItemWidth(-1);
+    ImGui::SliderFloat("##time", &seekTime_, first, last, "%.2f s");
+    seeking_ = ImGui::IsItemActive();
+    // Seeking back restarts the run: only once the slider is let go.
+    if (ImGui::IsItemDeactivatedAfterEdit()) session.Seek(session.FrameAt(seekTime_));
+    ImGui::Text("frame %d of %d   %.3f s   %ux%u at %g fps", state.frame, timeline->FrameCount(),
+                static_cast<double>(state.time), timeline->width, timeline->height, timeline->fps);
+    if (state.playing && clock.Behind())
+        ImGui::TextColored(kAmber, "behind: drawing %.1f of %g fps, playback slowed down", clock.ShownPerSecond(),
+                           timeline->fps);
+    else
+        ImGui::TextDisabled("%s", state.playing ? "real time" : "paused");
+    ImGui::TextDisabled("late frames %d   effects %.2f ms", clock.LateFrames(), state.moduleMs);
+}
+
+void Panel::Instances(Session& session) {
+    const Timeline* timeline = session.CurrentTimeline();
+    if (timeline == nullptr) return;
+    for (const InstanceSpec& instance : timeline->instances) {
+        const std::string title = Printf("%s  %s  [%g, %g)  priority %g###%s", instance.id.c_str(),
+                                         instance.effect.c_str(), static_cast<double>(instance.tStart),
+                                         static_cast<double>(instance.tEnd), static_cast<double>(instance.priority),
+                                         instance.id.c_str());
+        if (!ImGui::CollapsingHeader(title.c_str())) continue;
+        ImGui::PushID(instance.id.c_str());
+        for (const std::string& key : std::vector<std::string>{"TStart", "TEnd", "Priority"})
+            Parameter(session, instance.id, instance.effect, key);
+        for (const ParameterSetting& setting : instance.parameters)
+            if (setting.object) {
+                std::string links;
+                for (const auto& id : setting.references) links += (links.empty() ? "" : ", ") + id;
+                ImGui::TextDisabled("%s -> %s", setting.key.c_str(), links.c_str());
+            }
+        if (const EffectInfo* info = session.Catalog().Find(Utf8ToCp1252(instance.effect))) {
+            std::vector<std::string> seen{"TStart", "TEnd", "Priority"};
+            for (const ParameterInfo& parameter : info->parameters) {
+                const std::string key = Cp1252ToUtf8(parameter.name);
+                if (IsObjectParameter(key) || key == "Camera" ||
+                    std::find(seen.begin(), seen.end(), key) != seen.end())
+                    continue;
+                seen.push_back(key);
+                Parameter(session, instance.id, instance.effect, key);
+            }
+        }
+        ImGui::PopID();
+    }
+}
+
+void Panel::Parameter(Session& session, const std::string& id, const std::string& effect, const std::string& key) {
+    const std::string field = id + "." + key;
+    const std::string current = session.Value(id, key);
+    ImGui::PushID(key.c_str());
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextUnformatted(key.c_str());
+    ImGui::SameLine(110);
+    ImGui::SetNextItemWidth(ReadOnlyAtInit(effect, key) ? 150 : -1);
+    if (current == "true" || current == "false") {
+        bool on = current == "true";
+        if (ImGui::Checkbox("##value", &on)) {
+            touched_ = field;
+            session.Edit(id, key, on ? "true" : "false");
+        }
+    } else {
+        std::string text = editing_ == field ? draft_ : current;
+        const bool entered = ImGui::InputText("##value", &text, ImGuiInputTextFlags_EnterReturnsTrue);
+        if (ImGui::IsItemActive()) {
+            editing_ = field;
+            touched_ = field;
+            draft_ = text;
+        } else if (editing_ == field) {
+            editing_.clear();  // left without Enter: the edit is dropped
+        }
+        if (entered) {
+            editing_.clear();
+            if (IsNumber(current) && !IsNumber(text))
+                session.state.notice = field + " takes a number; '" + text + "' is not one";
+            else
+                session.Edit(id, key, text);
+        }
+    }
+    if (ReadOnlyAtInit(effect, key)) {
+        ImGui::SameLine();
+        ImGui::TextColored(kGrey, "read at Init: F5");
+    }
+    TrackRow(session, id, effect, key);
+    ImGui::PopID();
+}
+
+void Panel::TrackRow(Session& session, const std::string& id, const std::string& effect, const std::string& key) {
+    if (!WhyNotAnimatable(effect, key).empty()) return;
+    const Timeline* timeline = session.CurrentTimeline();
+    const Track* track = session.FindTrack(id, key);
+    const std::string field = id + "." + key;
+    ImGui::Indent(110);
+    if (track != nullptr) {
+        // The curve over the whole timeline (texts: which key holds), the play
+        // head and the keys on it.
+        constexpr int kSamples = 96;
+        float values[kSamples];
+        const double start = timeline->start, span = timeline->end - timeline->start;
+        for (int i = 0; i < kSamples; ++i) {
+            const double time = start + span * i / (kSamples - 1);
+            values[i] = track->kind == TrackKind::Text ? static_cast<float>(track->KeyAt(time))
+                                                       : static_cast<float>(track->NumberAt(time));
+        }
+        ImGui::PlotLines("##curve", values, kSamples, 0, nullptr, FLT_MAX, FLT_MAX,
+                         ImVec2(ImGui::GetContentRegionAvail().x, 36));
+        const ImVec2 low = ImGui::GetItemRectMin(), high = ImGui::GetItemRectMax();
+        const auto x = [&](double time) { return low.x + static_cast<float>((time - start) / span) * (high.x - low.x); };
+        ImDrawList* draw = ImGui::GetWindowDrawList();
+        for (const TrackKey& k : track->keys)
+            if (k.time >= start && k.time <= timeline->end)
+                draw->AddCircleFilled(ImVec2(x(k.time), high.y - 3), 2.5f, ImGui::GetColorU32(kAmber));
+        const float head = x(session.state.time);
+        draw->AddLine(ImVec2(head, low.y), ImVec2(head, high.y), ImGui::GetColorU32(kRed));
+        ImGui::TextDisabled("track: %zu key%s", track->keys.size(), track->keys.size() == 1 ? "" : "s");
+        ImGui::SameLine();
+    }
+    if (ImGui::SmallButton("Key")) {
+        touched_ = field;
+        session.SetTrackKey(id, key, editing_ == field ? draft_ : session.Value(id, key));
+    }
+    if (track != nullptr) {
+        ImGui::SameLine();
+        if (ImGui::SmallButton("Delete key")) {
+            touched_ = field;
+            session.RemoveTrackKey(id, key);
+        }
+    }
+    ImGui::Unindent(110);
+}
+
+Panel::KeyTarget Panel::TargetOfKeys(const Session& session) const {
+    const std::string& field = !editing_.empty() ? editing_ : touched_;
+    std::string id, key;
+    if (!field.empty()) {
+        const std::size_t dot = field.find('.');
+        id = field.substr(0, dot);
+        key = field.substr(dot + 1);
+    } else if (!session.state.edits.empty()) {  // a value edited from the command line
+        id = session.state.edits.back().id;
+        key = session.state.edits.back().key;
+    } else {
+        return {};
+    }
+    return {id, key, !editing_.empty() ? draft_ : session.Value(id, key)};
+}
+
+void Panel::DrawOverlay(const Session& session, const PlaybackClock& clock, double frameMs) {
+    const StudioState& state = session.state;
+    ImGui::SetNextWindowPos(ImVec2(10, 10));
+    ImGui::SetNextWindowBgAlpha(0.55f);
+    ImGui::Begin("overlay", nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoInputs |
+                     ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
+    ImGui::Text("%.3f s   frame %d   %.1f fps drawn", static_cast<double>(state.time), state.frame,
+                clock.ShownPerSecond());
+    ImGui::Text("effects %.2f ms   frame %.2f ms   late %d", state.moduleMs, frameMs, clock.LateFrames());
+    if (const StudioBackend* backend = session.Backend()) {
+        std::string faces;
+        for (const std::uint32_t count : backend->ShapeFaceCounts()) faces += (faces.empty() ? "" : ", ") + std::to_string(count);
+        ImGui::Text("faces %s", faces.empty() ? "(no shapes)" : faces.c_str());
+        const auto& messages = backend->Reported();
+        const std::size_t shown = std::min<std::size_t>(messages.size(), 6);
+        for (std::size_t i = messages.size() - shown; i < messages.size(); ++i)
+            ImGui::TextColored(kAmber, "%s", messages[i].Line().c_str());
+    }
+    if (session.Recording()) ImGui::TextColored(kRed, "REC %zu frames", session.RecordedFrames());
+    ImGui::End();
+}
+
+}  // namespace fxhost::studio

@@ -1,0 +1,76 @@
+#include "StudioKeys.h"
+
+#include <GLFW/glfw3.h>
+
+#include <iterator>
+
+#include "host/model/Timeline.h"
+
+namespace fxhost::studio {
+namespace {
+
+constexpr KeyBinding kBindings[] = {
+    {GLFW_KEY_SPACE, false, "Space", Command::PlayPause, "play / pause"},
+    {GLFW_KEY_F6, false, "F6", Command::Step, "one frame on (while paused)"},
+    {GLFW_KEY_HOME, false, "Home", Command::Home, "back to the start"},
+    {GLFW_KEY_F5, false, "F5", Command::Restart,
+     "restart the run at the same time (values read at Init take effect)"},
+    {GLFW_KEY_L, true, "Ctrl+L", Command::Loop, "loop at the end on / off"},
+    {GLFW_KEY_F1, false, "F1", Command::Overlay, "overlay on / off"},
+    {GLFW_KEY_F2, false, "F2", Command::Panel, "panel on / off"},
+    {GLFW_KEY_F9, false, "F9", Command::Record, "start / stop recording the camera flight"},
+    {GLFW_KEY_F12, false, "F12", Command::Screenshot, "save the frame as PNG at the timeline's size"},
+    {GLFW_KEY_S, true, "Ctrl+S", Command::Save, "write the edited values and tracks into the timeline file"},
+    {GLFW_KEY_K, true, "Ctrl+K", Command::TrackKey,
+     "a track key at the play head from the value being edited (or last touched)"},
+    {GLFW_KEY_DELETE, true, "Ctrl+Delete", Command::DeleteTrackKey,
+     "remove that parameter's track key under the play head"},
+    {GLFW_KEY_Q, true, "Ctrl+Q", Command::Quit, "quit"},
+};
+
+// GLFW keys that the timeline's key names cover beyond letters and digits
+// (whose GLFW codes are their capitals, as in the names).
+struct NamedGlfwKey {
+    int glfwKey;
+    const char* name;
+};
+constexpr NamedGlfwKey kNamedKeys[] = {
+    {GLFW_KEY_UP, "Up"},          {GLFW_KEY_DOWN, "Down"},          {GLFW_KEY_LEFT, "Left"},
+    {GLFW_KEY_RIGHT, "Right"},    {GLFW_KEY_PAGE_UP, "PageUp"},     {GLFW_KEY_PAGE_DOWN, "PageDown"},
+    {GLFW_KEY_SPACE, "Space"},    {GLFW_KEY_ENTER, "Enter"},        {GLFW_KEY_ESCAPE, "Escape"},
+};
+
+}  // namespace
+
+std::span<const KeyBinding> KeyBindings() { return kBindings; }
+
+const KeyBinding* FindBinding(int glfwKey, int mods) {
+    const bool control = (mods & GLFW_MOD_CONTROL) != 0;
+    for (const KeyBinding& binding : kBindings)
+        if (binding.glfwKey == glfwKey && binding.control == control) return &binding;
+    return nullptr;
+}
+
+bool IsStudioKey(int glfwKey, int mods) {
+    if ((mods & GLFW_MOD_CONTROL) != 0) return true;
+    for (const KeyBinding& binding : kBindings)
+        if (binding.glfwKey == glfwKey) return true;
+    return false;
+}
+
+int VirtualKeyOfGlfwKey(int glfwKey) {
+    if ((glfwKey >= GLFW_KEY_A && glfwKey <= GLFW_KEY_Z) || (glfwKey >= GLFW_KEY_0 && glfwKey <= GLFW_KEY_9))
+        return VirtualKeyCode(std::string(1, static_cast<char>(glfwKey)));
+    for (const NamedGlfwKey& named : kNamedKeys)
+        if (named.glfwKey == glfwKey) return VirtualKeyCode(named.name);
+    return 0;
+}
+
+std::string KeyTableMarkdown() {
+    std::string table = "| key | what |\n|---|---|\n";
+    for (const KeyBinding& binding : kBindings)
+        table += std::string("| ") + binding.name + " | " + binding.description + " |\n";
+    return table;
+}
+
+}  // namespace fxhost::studio
