@@ -9,16 +9,17 @@
 #include <filesystem>
 #include <optional>
 
-#include "common/CommandLine.h"
-#include "host/run/ModuleLoader.h"
 #include "PlayOptions.h"
-#include "host/run/Player.h"
 #include "RunStatus.h"
+#include "common/CommandLine.h"
+#include "host/model/Override.h"
 #include "host/model/Timeline.h"
+#include "host/run/ModuleLoader.h"
+#include "host/run/Player.h"
 #include "host/trace/TraceBackend.h"
 #if FX_HOST_GL
-#  include "host/font/FontAtlas.h"
 #  include "GlRun.h"
+#  include "host/font/FontAtlas.h"
 #endif
 
 namespace {
@@ -172,7 +173,9 @@ int main(int argc, char** argv) {
         }
         if (timelinePath.empty()) throw Usage("no timeline given (or --list)");
         fxhost::Timeline timeline = fxhost::ReadTimeline(timelinePath, module.Catalog());
-        for (const auto& assignment : overrides) fxhost::ApplyOverride(timeline, assignment, module.Catalog());
+        for (const auto& assignment : overrides)
+            if (const std::string note = fxhost::ApplyOverride(timeline, assignment, module.Catalog()); !note.empty())
+                std::fprintf(stderr, "fxplay: %s\n", note.c_str());
         if (!size.empty()) ParseSize(size, timeline);
         if (fps > 0) timeline.fps = fps;
         const int frameCount = timeline.FrameCount();

@@ -3,9 +3,8 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
-#include "Animatable.h"
+#include "ParameterRules.h"
 #include "Text.h"
-#include "Timeline.h"
 
 namespace fxhost {
 namespace {
@@ -16,26 +15,11 @@ std::string FieldText(const char* field, std::size_t capacity) {
     return std::string(field, strnlen(field, capacity));
 }
 
-// What each parameter of `effect` reads back as on a new instance (through
-// GetParameter, before any SetParameter or Init); empty for a link to another
-// instance and when the instance does not answer.
-struct Fresh {
-    std::vector<std::string> values;  // Windows-1252, one per parameter
-    std::vector<bool> links;
-};
-
-Fresh FreshValues(const EffectInfo& effect) {
-    Fresh fresh;
-    fx::Effect* instance = effect.factory != nullptr ? effect.factory() : nullptr;
-    for (const auto& parameter : effect.parameters) {
-        const bool link = IsObjectParameter(parameter.name) || parameter.name == "Camera";
-        fx::ParameterValue value;
-        if (instance != nullptr && !link) instance->GetParameter(parameter.name.c_str(), &value);
-        fresh.values.push_back(value.text);
-        fresh.links.push_back(link);
-    }
-    delete instance;
-    return fresh;
+// A parameter that names other instances, or that only a CamReader sets: it
+// has no text default.
+bool IsLink(const EffectInfo& effect, const ParameterInfo& parameter) {
+    const ParameterRole role = RuleOf(effect, Cp1252ToUtf8(parameter.name)).role;
+    return role == ParameterRole::Link || role == ParameterRole::HostOwned;
 }
 
 }  // namespace
@@ -54,13 +38,18 @@ EffectCatalog::EffectCatalog(CountFunction count, GetFunction get) {
         EffectInfo info;
         info.name = FieldText(descriptor.name, sizeof descriptor.name);
         info.factory = descriptor.factory;
+        fx::Effect* fresh = info.factory != nullptr ? info.factory() : nullptr;
         for (std::uint32_t i = 0; descriptor.parameters != nullptr && i < descriptor.parameterCount;
              ++i) {
             const fx::ParameterDescriptor& parameter = descriptor.parameters[i];
-            info.parameters.push_back(
-                {FieldText(parameter.name, sizeof parameter.name),
-                 FieldText(parameter.description, sizeof parameter.description)});
+            ParameterInfo read{FieldText(parameter.name, sizeof parameter.name),
+                               FieldText(parameter.description, sizeof parameter.description), {}};
+            fx::ParameterValue value;
+            if (fresh != nullptr) fresh->GetParameter(read.name.c_str(), &value);
+            read.readBack = value.text;
+            info.parameters.push_back(std::move(read));
         }
+        delete fresh;
         effects_.push_back(std::move(info));
     }
 }
@@ -76,16 +65,15 @@ std::string CatalogJson(const EffectCatalog& catalog) {
     int index = 0;
     for (const auto& effect : catalog.Effects()) {
         nlohmann::ordered_json parameters = nlohmann::ordered_json::array();
-        const Fresh fresh = FreshValues(effect);
         // Descriptor text is Windows-1252; JSON wants UTF-8.
-        for (std::size_t i = 0; i < effect.parameters.size(); ++i) {
-            const ParameterInfo& parameter = effect.parameters[i];
+        for (const ParameterInfo& parameter : effect.parameters) {
+            const bool link = IsLink(effect, parameter);
             parameters.push_back({{"name", Cp1252ToUtf8(parameter.name)},
                                   {"description", Cp1252ToUtf8(parameter.description)},
-                                  {"animatable", WhyNotAnimatable(effect.name, parameter.name).empty()},
-                                  {"link", fresh.links[i]},
-                                  {"default", fresh.links[i] ? nlohmann::ordered_json(nullptr)
-                                                             : nlohmann::ordered_json(Cp1252ToUtf8(fresh.values[i]))}});
+                                  {"animatable", WhyNotAnimatable(effect, Cp1252ToUtf8(parameter.name)).empty()},
+                                  {"link", link},
+                                  {"default", link ? nlohmann::ordered_json(nullptr)
+                                                   : nlohmann::ordered_json(Cp1252ToUtf8(parameter.readBack))}});
         }
         list.push_back({{"index", index++},
                         {"name", Cp1252ToUtf8(effect.name)},
@@ -102,13 +90,11 @@ std::string CatalogText(const EffectCatalog& catalog) {
         text += Printf("%d %s (%zu parameters)%s\n", index++, effect.name.c_str(),
                        effect.parameters.size(),
                        effect.factory != nullptr ? "" : " [no instances in this build]");
-        const Fresh fresh = FreshValues(effect);
-        for (std::size_t i = 0; i < effect.parameters.size(); ++i) {
-            const ParameterInfo& parameter = effect.parameters[i];
-            const std::string value = fresh.links[i] ? "link" : "\"" + fresh.values[i] + "\"";
+        for (const ParameterInfo& parameter : effect.parameters) {
+            const std::string value = IsLink(effect, parameter) ? "link" : "\"" + parameter.readBack + "\"";
             text += Printf("    %-14s %-6s %-13s %s\n", parameter.name.c_str(),
-                           WhyNotAnimatable(effect.name, parameter.name).empty() ? "track" : "", value.c_str(),
-                           parameter.description.c_str());
+                           WhyNotAnimatable(effect, Cp1252ToUtf8(parameter.name)).empty() ? "track" : "",
+                           value.c_str(), parameter.description.c_str());
         }
     }
     text += "(track: a [[track]] of the timeline may animate the parameter; \"...\": what a new instance\n"

@@ -11,8 +11,9 @@
 namespace fxhost {
 
 struct ParameterInfo {
-    std::string name;
-    std::string description;
+    std::string name;         // Windows-1252, as the descriptor gives it
+    std::string description;  // Windows-1252
+    std::string readBack;     // what a new instance answers (GetParameter); empty when it answers nothing
 };
 
 struct EffectInfo {
@@ -29,8 +30,10 @@ using GetFunction = fx::GetEffectFunction;
 class EffectCatalog {
 public:
     EffectCatalog() = default;
-    // Reads the descriptor of every index from 0 to count() - 1. The module's
-    // parameter tables are never freed: the contract gives hosts no way to.
+    // Reads the descriptor of every index from 0 to count() - 1, and what a
+    // new instance of each reads back for every parameter (one instance made
+    // and destroyed per effect). The module's parameter tables are never
+    // freed: the contract gives hosts no way to.
     EffectCatalog(CountFunction count, GetFunction get);
 
     // Appends an effect that does not come from a module (tests, built-in effects).
@@ -45,7 +48,8 @@ private:
 };
 
 // The catalog as JSON: [{"index", "name", "instances", "parameters": [{"name",
-// "description", "animatable"}]}]; animatable: a track may drive it.
+// "description", "animatable", "link", "default"}]}]; animatable: a track may
+// drive it; link: it names other instances (default null).
 std::string CatalogJson(const EffectCatalog& catalog);
 // The catalog as text, one effect per line and its parameters indented.
 std::string CatalogText(const EffectCatalog& catalog);

@@ -10,8 +10,9 @@
 #include <sstream>
 #include <toml++/toml.h>
 
-#include "Animatable.h"
+#include "ParameterRules.h"
 #include "Text.h"
+#include "TomlValues.h"
 #include "plugin/KeyCodes.h"
 
 namespace fxhost {
@@ -20,9 +21,6 @@ namespace {
 // Keys of an [[effect]] table that are the host's, not parameters.
 constexpr const char* kIdKey = "id";
 constexpr const char* kEffectKey = "effect";
-
-// Parameters the host sets itself; a timeline may not.
-constexpr const char* kHostParameter = "SystemHandler";
 
 // Largest display side the host accepts, in pixels.
 constexpr std::int64_t kMaxSide = 8192;
@@ -67,21 +65,16 @@ std::string String(const Refusal& refuse, const toml::node& node, const std::str
 // Text of a plain parameter, as the module reads it: numbers in a form that
 // "%f" scans back to the same float.
 std::string ParameterText(const Refusal& refuse, const toml::node& node, const std::string& key) {
-    if (const auto* value = node.as_string()) return value->get();
-    if (const auto* value = node.as_boolean()) return value->get() ? "true" : "false";
-    if (const auto* value = node.as_integer()) return std::to_string(value->get());
-    if (const auto* value = node.as_floating_point()) {
-        if (!std::isfinite(value->get())) refuse.At(node, key + " must be a finite number");
-        return Printf("%.9g", value->get());
-    }
+    if (std::optional<std::string> text = PlainParameterText(node)) return std::move(*text);
+    if (node.is_floating_point()) refuse.At(node, key + " must be a finite number");
     refuse.At(node, key + " must be a number, true / false or a text");
 }
 
 std::vector<std::string> References(const Refusal& refuse, const toml::node& node,
-                                    const std::string& key) {
+                                    const std::string& key, bool list) {
     std::vector<std::string> ids;
     if (const auto* array = node.as_array()) {
-        if (key != "Client") refuse.At(node, key + " names one instance, not a list");
+        if (!list) refuse.At(node, key + " names one instance, not a list");
         for (const auto& element : *array) ids.push_back(String(refuse, element, key + " entries"));
     } else {
         ids.push_back(String(refuse, node, key + " (the id of another instance)"));
@@ -152,22 +145,18 @@ InstanceSpec ReadInstance(const Refusal& refuse, const toml::table& table, const
         const std::string key(name.str());
         if (key == kIdKey || key == kEffectKey) continue;
         const int line = static_cast<int>(name.source().begin.line);
-        if (key == "TStart") {
-            instance.tStart = static_cast<float>(FloatNumber(refuse, node, key));
-        } else if (key == "TEnd") {
-            instance.tEnd = static_cast<float>(FloatNumber(refuse, node, key));
-        } else if (key == "Priority") {
-            instance.priority = static_cast<float>(FloatNumber(refuse, node, key));
-        } else if (key == kHostParameter) {
-            refuse.At(line, "SystemHandler is set by the host, not by the timeline");
-        } else if (key == "Camera") {
-            refuse.At(line, "Camera is handed over by a CamReader: list this id in its Client");
-        } else if (IsObjectParameter(key) && info->HasParameter(key)) {
-            instance.parameters.push_back({key, {}, References(refuse, node, key), true, line});
-        } else if (info->HasParameter(Utf8ToCp1252(key))) {
-            instance.parameters.push_back({key, ParameterText(refuse, node, key), {}, false, line});
-        } else {
+        const ParameterRule rule = RuleOf(*info, key);
+        if (rule.role == ParameterRole::Placement) {
+            const float value = static_cast<float>(FloatNumber(refuse, node, key));
+            (key == "TStart" ? instance.tStart : key == "TEnd" ? instance.tEnd : instance.priority) = value;
+        } else if (rule.role == ParameterRole::HostOwned) {
+            refuse.At(line, WhyHostOwned(key));
+        } else if (!info->HasParameter(Utf8ToCp1252(key))) {
             refuse.At(line, "effect " + instance.effect + " has no parameter '" + key + "'");
+        } else if (rule.role == ParameterRole::Link) {
+            instance.parameters.push_back({key, {}, References(refuse, node, key, rule.list), true, line});
+        } else {
+            instance.parameters.push_back({key, ParameterText(refuse, node, key), {}, false, line});
         }
     }
     if (!(instance.tEnd > instance.tStart))
@@ -215,17 +204,16 @@ std::string Seconds(double time) { return Printf("%g s", time); }
 // and a key its effect reads again after Init.
 void ReadTarget(const Refusal& refuse, const toml::node& node, const Timeline& timeline,
                 const EffectCatalog& catalog, Track& track) {
-    const std::string target = String(refuse, node, "target");
-    const std::size_t dot = target.find('.');
-    if (dot == std::string::npos) refuse.At(node, "target must be \"id.Key\"");
-    track.id = target.substr(0, dot);
-    track.key = target.substr(dot + 1);
+    const std::optional<ParameterName> target = SplitParameterName(String(refuse, node, "target"));
+    if (!target) refuse.At(node, "target must be \"id.Key\"");
+    track.id = target->id;
+    track.key = target->key;
     const InstanceSpec* instance = timeline.Find(track.id);
     if (instance == nullptr) refuse.At(node, "track target names unknown id '" + track.id + "'");
     const EffectInfo* info = catalog.Find(Utf8ToCp1252(instance->effect));
     if (info == nullptr || !info->HasParameter(Utf8ToCp1252(track.key)))
         refuse.At(node, "effect " + instance->effect + " has no parameter '" + track.key + "'");
-    const std::string why = WhyNotAnimatable(instance->effect, track.key);
+    const std::string why = WhyNotAnimatable(*info, track.key);
     if (!why.empty()) refuse.At(node, why);
 }
 
@@ -336,14 +324,21 @@ int Timeline::FrameCount() const {
 
 double Timeline::FrameTime(int index) const { return start + index / fps; }
 
+int Timeline::FrameAt(double time) const {
+    const int count = FrameCount();
+    if (count == 0) return 0;
+    const double estimate = std::floor((time - start) * fps);
+    int frame = static_cast<int>(std::clamp(estimate, 0.0, static_cast<double>(count - 1)));
+    const float wanted = static_cast<float>(time);
+    while (frame + 1 < count && static_cast<float>(FrameTime(frame + 1)) <= wanted) ++frame;
+    while (frame > 0 && static_cast<float>(FrameTime(frame)) > wanted) --frame;
+    return frame;
+}
+
 const InstanceSpec* Timeline::Find(const std::string& id) const {
     for (const auto& instance : instances)
         if (instance.id == id) return &instance;
     return nullptr;
-}
-
-bool IsPlacementKey(const std::string& key) {
-    return key == "TStart" || key == "TEnd" || key == "Priority";
 }
 
 std::string SetPlacement(const std::string& key, const std::string& text, float& tStart, float& tEnd,
@@ -356,10 +351,6 @@ std::string SetPlacement(const std::string& key, const std::string& text, float&
     if (!(newEnd > newStart)) return "TEnd must be later than TStart";
     (key == "TStart" ? tStart : key == "TEnd" ? tEnd : priority) = number;
     return {};
-}
-
-bool IsObjectParameter(const std::string& key) {
-    return key == "Client" || key == "CamReader";
 }
 
 int VirtualKeyCode(const std::string& name) {
@@ -440,52 +431,15 @@ Timeline ReadTimeline(const std::string& path, const EffectCatalog& catalog) {
     return ParseTimeline(text.str(), path, catalog);
 }
 
-void ApplyOverride(Timeline& timeline, const std::string& assignment, const EffectCatalog& catalog) {
-    const auto refuse = [&](const std::string& reason) -> void {
-        throw TimelineError("--set " + assignment + ": " + reason);
-    };
-    const std::size_t dot = assignment.find('.');
-    const std::size_t equals = assignment.find('=');
-    if (dot == std::string::npos || equals == std::string::npos || equals < dot)
-        refuse("expected ID.KEY=VALUE");
-    const std::string id = assignment.substr(0, dot);
-    const std::string key = assignment.substr(dot + 1, equals - dot - 1);
-    const std::string value = assignment.substr(equals + 1);
-    InstanceSpec* instance = nullptr;
-    for (auto& candidate : timeline.instances)
-        if (candidate.id == id) instance = &candidate;
-    if (instance == nullptr) refuse("no instance with id '" + id + "'");
-    const EffectInfo* info = catalog.Find(Utf8ToCp1252(instance->effect));
-    if (info == nullptr || !info->HasParameter(Utf8ToCp1252(key)))
-        refuse("effect " + instance->effect + " has no parameter '" + key + "'");
-    if (key == "Camera") refuse("Camera is handed over by a CamReader: list this id in its Client");
+std::optional<ParameterName> SplitParameterName(std::string_view name) {
+    const std::size_t dot = name.find('.');
+    if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size()) return std::nullopt;
+    return ParameterName{std::string(name.substr(0, dot)), std::string(name.substr(dot + 1))};
+}
 
-    if (IsPlacementKey(key)) {
-        const std::string refusal = SetPlacement(key, value, instance->tStart, instance->tEnd, instance->priority);
-        if (!refusal.empty()) refuse(refusal);
-        return;
-    }
-    ParameterSetting setting{key, value, {}, IsObjectParameter(key), 0, true};
-    if (setting.object) {
-        setting.text.clear();
-        std::stringstream list(value);
-        for (std::string ref; std::getline(list, ref, ',');) {
-            if (timeline.Find(ref) == nullptr) refuse("unknown id '" + ref + "'");
-            setting.references.push_back(ref);
-        }
-        if (setting.references.size() != 1 && key != "Client") refuse(key + " names one instance");
-    }
-    // The command line wins over a track of the same parameter.
-    timeline.tracks.erase(std::remove_if(timeline.tracks.begin(), timeline.tracks.end(),
-                                         [&](const Track& track) { return track.id == id && track.key == key; }),
-                          timeline.tracks.end());
-    for (auto& parameter : instance->parameters)
-        if (parameter.key == key) {
-            setting.line = parameter.line;
-            parameter = setting;
-            return;
-        }
-    instance->parameters.push_back(setting);
+std::string WhyHostOwned(const std::string& key) {
+    return key == "Camera" ? "Camera is handed over by a CamReader: list this id in its Client"
+                           : key + " is set by the host, not by the timeline";
 }
 
 }  // namespace fxhost

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -68,17 +69,27 @@ struct Timeline {
     int FrameCount() const;
     // start + index / fps, in seconds.
     double FrameTime(int index) const;
+    // The frame shown at `time` seconds: the last one whose time, on the
+    // host's 32-bit time line, is at or before `time` there too, clamped to
+    // the run. Compared as 32-bit floats because that is what times are to the
+    // effects and the studio: a frame's own time, rounded to a float, must
+    // give that frame back, which a tolerance in seconds cannot promise for
+    // every length of piece.
+    int FrameAt(double time) const;
     // The instance with `id`, or null.
     const InstanceSpec* Find(const std::string& id) const;
 };
 
-// Parameters whose value is another instance: given as an id, or for "Client"
-// a list of ids, and handed over as that instance's address. ("Camera" is not
-// among them: its value is a camera record, which only a CamReader hands over.)
-bool IsObjectParameter(const std::string& key);
+// A parameter by name: "id.Key" splits at the first dot.
+struct ParameterName {
+    std::string id;
+    std::string key;
+};
+// Nothing when there is no dot or either side is empty.
+std::optional<ParameterName> SplitParameterName(std::string_view name);
 
-// TStart, TEnd and Priority: the keys that place an instance in the run.
-bool IsPlacementKey(const std::string& key);
+// Why a timeline may not set a key that the host or a CamReader sets.
+std::string WhyHostOwned(const std::string& key);
 
 // Sets the placement key `key` from `text` on an instance's interval and
 // priority. Returns the reason for a refusal (not a finite number, TEnd not
@@ -92,10 +103,5 @@ int VirtualKeyCode(const std::string& name);
 Timeline ReadTimeline(const std::string& path, const EffectCatalog& catalog);
 Timeline ParseTimeline(std::string_view text, const std::string& source,
                        const EffectCatalog& catalog);
-
-// Applies "ID.KEY=VALUE" to a read timeline (command line --set): sets or
-// replaces that parameter, and drops a track of it. Numbers, booleans and texts are taken as text; for
-// object keys VALUE is a comma-separated list of ids.
-void ApplyOverride(Timeline& timeline, const std::string& assignment, const EffectCatalog& catalog);
 
 }  // namespace fxhost

@@ -7,6 +7,8 @@
 
 #include <unistd.h>
 
+#include "host/model/Text.h"
+
 namespace fxhost {
 namespace {
 
@@ -42,10 +44,12 @@ void CheckWritableFolder(const std::string& path, const std::string& what) {
     if (!Writable(existing)) Refuse(what, path, "the folder " + existing.string() + " is read-only");
 }
 
+std::string FrameFileName(int index) { return Printf("frame_%05d.png", index); }
+
 void ClearStaleFrames(const std::string& dir, int first, int end, bool force) {
     std::error_code error;
     if (!fs::is_directory(dir, error)) return;
-    static const std::regex kFrameName("frame_([0-9]+)\\.png");
+    static const std::regex kFrameName("frame_([0-9]+)\\.png");  // any FrameFileName
     std::vector<fs::path> stale;
     for (const fs::directory_entry& entry : fs::directory_iterator(dir, error)) {
         std::smatch match;

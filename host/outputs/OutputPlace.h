@@ -7,6 +7,10 @@
 
 namespace fxhost {
 
+// The name of frame `index`'s picture file in a frames folder: frame_NNNNN.png
+// (five digits at least, more past 99999).
+std::string FrameFileName(int index);
+
 // Throws std::runtime_error "what PATH: cause" when PATH (a file to create or
 // replace) cannot be written.
 void CheckWritableFile(const std::string& path, const std::string& what);

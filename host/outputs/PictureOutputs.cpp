@@ -1,9 +1,9 @@
 #include "PictureOutputs.h"
 
-
 #include <algorithm>
 #include <filesystem>
 
+#include "OutputPlace.h"
 #include "PngFile.h"
 #include "host/model/Text.h"
 
@@ -16,7 +16,7 @@ PngFramesOutput::PngFramesOutput(std::string dir, int threads)
 }
 
 void PngFramesOutput::Frame(const DrawnFrame& frame) {
-    writers_.Submit((std::filesystem::path(dir_) / Printf("frame_%05d.png", frame.index)).string(),
+    writers_.Submit((std::filesystem::path(dir_) / FrameFileName(frame.index)).string(),
                     *frame.rgba, frame.width, frame.height);
 }
 

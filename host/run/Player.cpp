@@ -3,7 +3,7 @@
 namespace fxhost {
 
 Player::Player(const Timeline& timeline, const EffectCatalog& catalog, Backend& backend)
-    : timeline_(timeline), backend_(backend), runner_(timeline, catalog, backend) {}
+    : backend_(backend), runner_(timeline, catalog, backend) {}
 
 void Player::AddOutput(FrameOutput& output) { outputs_.push_back(&output); }
 
@@ -17,7 +17,7 @@ void Player::Draw(int index, bool shown) {
     for (const FrameOutput* output : outputs_) wantsPicture = wantsPicture || output->WantsPicture(index);
     picture_.clear();
     if (wantsPicture) backend_.ReadPicture(picture_);
-    const DrawnFrame frame{index, static_cast<float>(timeline_.FrameTime(index)),
+    const DrawnFrame frame{index, static_cast<float>(runner_.GetTimeline().FrameTime(index)),
                            static_cast<int>(backend_.Width()), static_cast<int>(backend_.Height()),
                            &picture_};
     for (FrameOutput* output : outputs_) output->Frame(frame);

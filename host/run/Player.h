@@ -15,7 +15,8 @@ namespace fxhost {
 
 class Player {
 public:
-    // The timeline, catalog and back-end must outlive the player.
+    // The player's runner keeps its own copy of the timeline; the catalog and
+    // back-end must outlive the player.
     Player(const Timeline& timeline, const EffectCatalog& catalog, Backend& backend);
 
     // `output` is not owned and must outlive the player; outputs are served in
@@ -35,7 +36,6 @@ public:
     Runner& GetRunner() { return runner_; }
 
 private:
-    const Timeline& timeline_;
     Backend& backend_;
     Runner runner_;
     std::vector<FrameOutput*> outputs_;

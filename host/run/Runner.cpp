@@ -7,32 +7,11 @@
 #include <cstdlib>
 #include <limits>
 
+#include "host/model/ParameterRules.h"
 #include "host/model/Text.h"
 #include "plugin/Engine.h"
 
 namespace fxhost {
-namespace {
-
-// The whole text, blanks around it aside, is a number as "%f" reads one.
-bool IsNumberText(const std::string& text) {
-    const char* first = text.c_str();
-    char* end = nullptr;
-    std::strtod(first, &end);
-    if (end == first) return false;
-    while (*end == ' ' || *end == '\t') ++end;
-    return *end == '\0';
-}
-
-// What the module reads as a boolean: "true", "false" or a "%d" number.
-bool IsBooleanText(const std::string& text) {
-    if (text == "true" || text == "false") return true;
-    const char* first = text.c_str();
-    char* end = nullptr;
-    std::strtol(first, &end, 10);
-    return end != first;
-}
-
-}  // namespace
 
 // The interval and priority start as the timeline says and follow live edits.
 struct Runner::Instance {
@@ -82,8 +61,8 @@ void Runner::CheckSetting(const Instance& instance, const ParameterSetting& sett
     instance.effect->GetParameter(Utf8ToCp1252(setting.key).c_str(), &value);
     const std::string& back = value.text;
     const bool boolean = back == "true" || back == "false";
-    if (!boolean && !IsNumberText(back)) return;  // text, or not answered
-    if (boolean ? IsBooleanText(setting.text) : IsNumberText(setting.text)) return;
+    if (!boolean && !TextFitsKind(ValueKind::Number, back)) return;  // text, or not answered
+    if (TextFitsKind(boolean ? ValueKind::Truth : ValueKind::Number, setting.text)) return;
     const std::string where = setting.fromCommandLine ? "--set"
                               : timeline_.source + ":" + std::to_string(setting.line);
     std::fprintf(stderr, "%s: %s: warning: %s.%s = \"%s\" is %s; it reads back as %s\n", programName_.c_str(),
@@ -205,9 +184,10 @@ void Runner::SetParameter(const std::string& id, const std::string& key, const s
     const EffectInfo* info = catalog_.Find(Utf8ToCp1252(instance.entry->effect));
     if (info == nullptr || !info->HasParameter(Utf8ToCp1252(key)))
         throw RunError("effect " + instance.entry->effect + " has no parameter '" + key + "'");
-    if (IsObjectParameter(key) || key == "Camera")
+    const ParameterRole role = RuleOf(*info, key).role;
+    if (role == ParameterRole::Link || role == ParameterRole::HostOwned)
         throw RunError(id + "." + key + " links instances; it is not set as text");
-    if (IsPlacementKey(key)) {
+    if (role == ParameterRole::Placement) {
         const std::string refusal = SetPlacement(key, text, instance.tStart, instance.tEnd, instance.priority);
         if (!refusal.empty()) throw RunError(id + "." + key + ": " + refusal);
     }

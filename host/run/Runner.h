@@ -37,7 +37,9 @@ public:
 
 class Runner {
 public:
-    // The timeline, catalog and back-end must outlive the runner.
+    // The runner keeps its own copy of `timeline` (values, tracks, keys): what
+    // is edited afterwards reaches it through SetParameter or as a new run.
+    // The catalog and back-end must outlive the runner.
     Runner(const Timeline& timeline, const EffectCatalog& catalog, Backend& backend);
     ~Runner();
     Runner(const Runner&) = delete;
@@ -76,6 +78,8 @@ public:
     int Warnings() const { return warnings_; }
     // The program named in those lines ("fxplay" unless set).
     void SetProgramName(std::string name) { programName_ = std::move(name); }
+    // The timeline as the run started (its own copy).
+    const Timeline& GetTimeline() const { return timeline_; }
 
 private:
     struct Instance;
@@ -90,7 +94,7 @@ private:
     bool Scripted(int virtualKey, float time) const;
     bool Held(int virtualKey) const;
 
-    const Timeline& timeline_;
+    const Timeline timeline_;  // the run's own: the instances and tracks below point into it
     const EffectCatalog& catalog_;
     Backend& backend_;
     std::vector<Instance> instances_;  // timeline order

@@ -7,16 +7,19 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
+#include <vector>
 
+#include "host/font/FontAtlas.h"
+#include "host/model/Override.h"
+#include "host/run/ModuleLoader.h"
 #include "host/studio/live/MusicPlayer.h"
-#include "host/studio/ui/Panel.h"
 #include "host/studio/live/PlaybackClock.h"
 #include "host/studio/live/Session.h"
 #include "host/studio/live/StatusFile.h"
+#include "host/studio/ui/Panel.h"
 #include "host/studio/ui/StudioKeys.h"
 #include "host/studio/ui/StudioWindow.h"
-#include "host/font/FontAtlas.h"
-#include "host/run/ModuleLoader.h"
 #include "plugin/Engine.h"
 
 namespace {
@@ -89,26 +92,41 @@ void FollowPlayback(MusicPlayer& music, const Session& session, int& lastFrame) 
     lastFrame = frame;
 }
 
-// The picture letterboxed beside the panel, the overlay over it.
-void DrawWindow(StudioWindow& window, Panel& panel, Session& session, const PlaybackClock& clock, double frameMs) {
+// What the panel asked for, carried out as the keys' commands are.
+void RunPanelActions(const std::vector<PanelAction>& actions, Session& session, PlaybackClock& clock,
+                     const Panel& panel) {
+    for (const PanelAction& action : actions) {
+        switch (action.kind) {
+        case PanelAction::Kind::Command: RunCommand(action.command, session, clock, StudioWindow::Now(), panel); break;
+        case PanelAction::Kind::Seek: session.Seek(action.frame); break;
+        case PanelAction::Kind::Edit: session.Edit(action.id, action.key, action.text); break;
+        }
+    }
+}
+
+// The picture letterboxed beside the panel, the overlay over it; then what
+// the panel asked for.
+void DrawWindow(StudioWindow& window, Panel& panel, Session& session, PlaybackClock& clock, double frameMs) {
     window.BeginUi();
-    if (session.state.showPanel) panel.Draw(session, clock);
+    std::vector<PanelAction> actions;
+    if (session.state.showPanel) panel.Draw(session, clock, actions);
     if (session.state.showOverlay) panel.DrawOverlay(session, clock, frameMs);
     const StudioBackend* backend = session.Running() ? session.Backend() : nullptr;
     window.Present(backend != nullptr ? backend->PictureFramebuffer() : 0,
                    backend != nullptr ? static_cast<int>(backend->Width()) : 0,
                    backend != nullptr ? static_cast<int>(backend->Height()) : 0,
                    session.state.showPanel ? kPanelWidth : 0);
+    RunPanelActions(actions, session, clock, panel);
 }
 
 // "ID.KEY=VALUE" through the same call as an edit in the panel.
 void ApplyEdit(Session& session, const std::string& assignment) {
-    const std::size_t dot = assignment.find('.'), equals = assignment.find('=');
-    if (dot == std::string::npos || equals == std::string::npos || equals < dot) {
+    const std::optional<fxhost::Assignment> parsed = fxhost::ParseAssignment(assignment);
+    if (!parsed) {
         session.state.notice = "--edit " + assignment + ": expected ID.KEY=VALUE";
         return;
     }
-    session.Edit(assignment.substr(0, dot), assignment.substr(dot + 1, equals - dot - 1), assignment.substr(equals + 1));
+    session.Edit(parsed->name.id, parsed->name.key, parsed->value);
 }
 
 int Run(const Options& options) {

@@ -12,8 +12,9 @@
 #include <string>
 #include <string_view>
 
-#include "host/model/Animatable.h"
 #include "host/model/EffectCatalog.h"
+#include "host/model/Override.h"
+#include "host/model/ParameterRules.h"
 #include "host/model/Text.h"
 #include "host/model/Timeline.h"
 #include "plugin/EffectDescriptor.h"
@@ -50,7 +51,7 @@ void CheckAccepted(const fxhost::Timeline& timeline) {
         Require(instance.tEnd > instance.tStart);
         for (const fxhost::ParameterSetting& parameter : instance.parameters) {
             Require(parameter.key != "SystemHandler" && parameter.key != "Camera");
-            Require(parameter.object == fxhost::IsObjectParameter(parameter.key));
+            Require(parameter.object == (fxhost::RuleOf(*info, parameter.key).role == fxhost::ParameterRole::Link));
             Require(parameter.object || parameter.references.empty());
             for (const std::string& id : parameter.references) Require(timeline.Find(id) != nullptr);
         }
@@ -62,7 +63,9 @@ void CheckAccepted(const fxhost::Timeline& timeline) {
     std::set<std::string> animated;
     for (const fxhost::Track& track : timeline.tracks) {
         const fxhost::InstanceSpec* instance = timeline.Find(track.id);
-        Require(instance != nullptr && fxhost::WhyNotAnimatable(instance->effect, track.key).empty());
+        Require(instance != nullptr);
+        const fxhost::EffectInfo* info = Catalog().Find(fxhost::Utf8ToCp1252(instance->effect));
+        Require(info != nullptr && fxhost::WhyNotAnimatable(*info, track.key).empty());
         Require(animated.insert(track.id + "." + track.key).second);
         Require(!track.keys.empty());
         for (std::size_t i = 0; i < track.keys.size(); ++i) {

@@ -72,8 +72,8 @@ fx::Effect* Create() {
 
 EffectInfo Info(const char* name, fx::EffectFactory factory, std::vector<std::string> keys) {
     EffectInfo info{name, {}, factory};
-    for (const char* common : {"TStart", "TEnd", "Priority"}) info.parameters.push_back({common, common});
-    for (const auto& key : keys) info.parameters.push_back({key, key});
+    for (const char* common : {"TStart", "TEnd", "Priority"}) info.parameters.push_back({common, common, {}});
+    for (const auto& key : keys) info.parameters.push_back({key, key, {}});
     return info;
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "HostTestSupport.h"
+#include "host/model/Override.h"
 #include "plugin/KeyCodes.h"
 
 namespace fxhost::test {

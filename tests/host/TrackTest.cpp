@@ -5,7 +5,8 @@
 #include <fstream>
 
 #include "HostTestSupport.h"
-#include "host/model/Animatable.h"
+#include "host/model/Override.h"
+#include "host/model/ParameterRules.h"
 
 namespace fxhost::test {
 namespace {
@@ -85,6 +86,9 @@ TEST(Track, KeysAreSetInTimeOrderAndRemovedNearATime) {
 }
 
 TEST(Track, AnimatableKeysAreThoseReadAfterInit) {
+    const auto WhyNotAnimatable = [](const char* effect, const char* key) {
+        return fxhost::WhyNotAnimatable(*TestCatalog().Find(effect), key);
+    };
     EXPECT_EQ(WhyNotAnimatable("Blur", "Alpha"), "");
     EXPECT_EQ(WhyNotAnimatable("Clear", "Red"), "");  // read again by Prepare
     EXPECT_EQ(WhyNotAnimatable("CamReader", "Hz"), "");

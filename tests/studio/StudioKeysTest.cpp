@@ -20,6 +20,7 @@ TEST(StudioKeys, StudioKeysStayAndTheRestReachTheEffectsByVirtualKey) {
         {GLFW_KEY_SPACE, 0, true, 0x20},        {GLFW_KEY_F9, 0, true, 0},
         {GLFW_KEY_HOME, 0, true, 0},            {GLFW_KEY_KP_5, 0, false, 0},  // no code: ignored
         {GLFW_KEY_LEFT_SHIFT, 0, false, 0},
+        {GLFW_KEY_S, 0, false, 0x53},  // Ctrl+S is the studio's; S alone the effects'
     };
     for (const auto& c : cases) {
         EXPECT_EQ(IsStudioKey(c.key, c.mods), c.studio) << c.key;

@@ -1,11 +1,14 @@
-// The run the studio shows: the timeline as read from its file (with the
-// values edited since), the GL back-end and the player, driven one frame at a
-// time. Seeking back, restarting and reloading end the run completely (the
-// textures and shapes its effects left are freed) and draw the frames up to
-// the wanted one unseen, as fxplay --frame does; a refused reload leaves the
-// running one alone.
+// The studio's live side: the timeline document (the file with the edits
+// made since) and the run built from it on the GL back-end, driven one frame
+// at a time. An edit goes to the document, which says what changed; a value
+// is handed to the live run, a changed track builds the run again. Seeking
+// back, restarting and reloading end the run completely (the textures and
+// shapes its effects left are freed) and draw the frames up to the wanted one
+// unseen, as fxplay --frame does; a refused reload leaves the running one
+// alone.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -14,6 +17,7 @@
 #include "FlightRecorder.h"
 #include "StudioBackend.h"
 #include "StudioState.h"
+#include "TimelineDocument.h"
 #include "host/model/EffectCatalog.h"
 #include "host/run/Player.h"
 #include "host/model/Timeline.h"
@@ -30,18 +34,20 @@ public:
 
     StudioState state;
 
-    // Reads the timeline file. Accepted: it replaces the timeline (edits not
+    // Reads the timeline file. Accepted: it replaces the document (edits not
     // saved are dropped), a new run shows the frame at `time` seconds (clamped
     // to the timeline), true. Refused: state.refusal and state.errors get the
     // reason, the run goes on, false.
     bool Load(double time);
-    // The frame at `time` seconds (the last one at or before it), clamped.
+    // The frame at `time` seconds (Timeline::FrameAt).
     int FrameAt(double time) const;
     // Whether a run is going (a refused first read leaves none).
     bool Running() const { return player_ != nullptr; }
-    const Timeline* CurrentTimeline() const { return timeline_.get(); }
-    const EffectCatalog& Catalog() const { return catalog_; }
-    int FrameCount() const { return timeline_ != nullptr ? timeline_->FrameCount() : 0; }
+    // The document's timeline, edits included; null before the first accepted read.
+    const Timeline* CurrentTimeline() const { return document_.Loaded() ? &document_.Current() : nullptr; }
+    const TimelineDocument& Document() const { return document_; }
+    const EffectCatalog& Catalog() const { return document_.Catalog(); }
+    int FrameCount() const { return document_.Loaded() ? document_.Current().FrameCount() : 0; }
 
     // A new run that shows `frame` (clamped to the timeline).
     void Restart(int frame);
@@ -52,25 +58,22 @@ public:
     // playing stops. Returns false when nothing was drawn.
     bool Advance();
 
-    // Sets a value of a live instance through the run (see Runner::SetParameter),
-    // keeps it in the timeline for restarts and in state.edits for saving;
-    // while paused, draws the frame on screen again to show it.
-    // Returns false with state.notice set when it is refused.
+    // Edits, each through the document (TimelineDocument says what it
+    // accepts), then shown: a value is handed to the live run (while paused the
+    // frame on screen is drawn again), a changed track restarts the run at the
+    // same frame. Each returns false with state.notice set when refused.
+    //
+    // A value; on a parameter a track drives, the track's key at the play head.
     bool Edit(const std::string& id, const std::string& key, const std::string& text);
-    // Tracks. Sets a key of the track of `id`.`key` at the play head (state.time)
-    // to `text`, making the track when there is none, and keeps the track in
-    // state.trackEdits for saving; the run restarts at the same frame, so that
-    // every frame sees the new track. Returns false with state.notice set when
-    // refused: a parameter no track may drive, or a value of another kind than
-    // the track's (a number, true / false, or a text).
+    // The key of the track of `id`.`key` at the play head (state.time).
     bool SetTrackKey(const std::string& id, const std::string& key, const std::string& text);
-    // Removes the key of that track within half a frame of the play head; a
-    // track keeps its last key (the file's [[track]] is removed by hand).
+    // Removes the key of that track within half a frame of the play head.
     bool RemoveTrackKey(const std::string& id, const std::string& key);
     // The track of `id`.`key`, or null.
-    const Track* FindTrack(const std::string& id, const std::string& key) const;
-    // Writes state.edits and the tracks of state.trackEdits into the timeline
-    // file (only those values and key lists change).
+    const Track* FindTrack(const std::string& id, const std::string& key) const {
+        return document_.FindTrack(id, key);
+    }
+    // Writes the document's unsaved edits into the timeline file.
     bool Save();
     // The value the live instance reports, or the timeline's text.
     std::string Value(const std::string& id, const std::string& key) const;
@@ -100,9 +103,8 @@ public:
     void Finish();
 
 private:
-    Track* TrackOf(const std::string& id, const std::string& key);
-    // Notes the track for saving, says `what` happened and restarts the run.
-    void TrackEdited(const std::string& id, const std::string& key, const std::string& what);
+    // Runs an edit of the document and shows what it changed.
+    bool Apply(const std::function<DocumentChange()>& edit);
     // Draws the frame on screen once more.
     void Redraw();
     void EndRun();
@@ -112,10 +114,9 @@ private:
     static void FileRead(const char* fileName, void* session);
 
     std::string timelinePath_;
-    const EffectCatalog& catalog_;
+    TimelineDocument document_;
     std::string fontPath_;
     std::string outDir_;
-    std::unique_ptr<Timeline> timeline_;
     std::unique_ptr<StudioBackend> backend_;
     std::unique_ptr<Player> player_;
     FileWatcher watcher_;

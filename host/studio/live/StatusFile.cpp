@@ -42,8 +42,8 @@ std::string StatusJson(const Session& session, const FrameFigures& figures, bool
     json["moduleMs"] = state.moduleMs;
     json["frameMs"] = figures.frameMs;
     json["frameMsMean"] = figures.frameMsMean;
-    json["edits"] = state.edits.size();
-    json["trackEdits"] = state.trackEdits.size();
+    json["edits"] = session.Document().Edits().size();
+    json["trackEdits"] = session.Document().TrackEdits().size();
     json["notice"] = state.notice;
     json["watched"] = session.WatchedFiles();
     // Invalid UTF-8 from a message becomes U+FFFD rather than an exception.

@@ -1,12 +1,11 @@
 // Everything the studio's window and panel show and change, in one place:
-// playback, what is on screen, the files written, the reload refusals and the
-// values edited since the timeline was read or saved.
+// playback, what is on screen, the files written and the reload refusals. (The
+// edits not yet saved are the document's.)
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "TimelineEdits.h"
 
 namespace fxhost::studio {
 
@@ -28,8 +27,6 @@ struct StudioState {
     std::vector<std::string> errors;  // every refusal shown, in order
     std::vector<std::string> recordings;
     std::vector<std::string> screenshots;
-    std::vector<ValueEdit> edits;     // since the timeline was read or saved
-    std::vector<std::string> trackEdits;  // "id.key" of the tracks changed since then
     std::string notice;               // what the last action did, for the panel
     int reloads = 0;                  // runs restarted from a changed file
 };

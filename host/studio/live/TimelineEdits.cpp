@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <toml++/toml.h>
 
+#include "host/model/ParameterRules.h"
 #include "host/model/Text.h"
 #include "host/model/Timeline.h"
 
@@ -16,32 +17,6 @@ struct Splice {
     std::size_t begin, end;
     std::string text;
 };
-
-bool IsBare(const std::string& text) {
-    if (text == "true" || text == "false") return true;
-    if (text.empty()) return false;
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    // TOML numbers: no leading '+' needed, no hex or inf forms from strtod.
-    return *end == '\0' && std::isfinite(value) && text.find_first_of("xXnN") == std::string::npos;
-}
-
-std::string TomlString(const std::string& text) {
-    std::string quoted = "\"";
-    for (const char c : text) {
-        switch (c) {
-        case '"': quoted += "\\\""; break;
-        case '\\': quoted += "\\\\"; break;
-        case '\n': quoted += "\\n"; break;
-        case '\t': quoted += "\\t"; break;
-        case '\r': quoted += "\\r"; break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) quoted += Printf("\\u%04X", c);
-            else quoted += c;
-        }
-    }
-    return quoted + "\"";
-}
 
 // Byte offsets of the start of each line (line 1 at index 0).
 std::vector<std::size_t> LineStarts(std::string_view text) {
@@ -114,19 +89,19 @@ std::string ApplyEdits(std::string_view text, const std::string& source, const s
                     instance = table;
         if (instance == nullptr) throw TimelineError(source + ": no [[effect]] with id '" + edit.id + "'");
         const int line = static_cast<int>(instance->source().begin.line);
-        if (IsObjectParameter(edit.key))
+        if (RoleOfKey(edit.key) == ParameterRole::Link || RoleOfKey(edit.key) == ParameterRole::HostOwned)
             throw TimelineError(source + ":" + std::to_string(line) + ": " + edit.key + " links instances; edit it in the file");
+        const std::string written = TomlValue(edit.kind, edit.text);
         if (const toml::node* value = instance->get(edit.key)) {
-            const bool bare = !value->is_string() && IsBare(edit.text);
-            splices.push_back({Offset(text, starts, value->source().begin), Offset(text, starts, value->source().end),
-                               bare ? edit.text : TomlString(edit.text)});
+            splices.push_back(
+                {Offset(text, starts, value->source().begin), Offset(text, starts, value->source().end), written});
             continue;
         }
         // After the line of the table's last value (or its header).
         std::uint32_t last = instance->source().begin.line;
         for (const auto& [name, node] : *instance) last = std::max(last, node.source().end.line);
         const std::size_t at = last < starts.size() ? starts[last] : text.size();
-        std::string added = edit.key + " = " + (IsBare(edit.text) ? edit.text : TomlString(edit.text)) + "\n";
+        std::string added = edit.key + " = " + written + "\n";
         if (at == text.size() && !text.empty() && text.back() != '\n') added = "\n" + added;
         splices.push_back({at, at, added});
     }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/model/ParameterRules.h"
 #include "host/model/Track.h"
 
 namespace fxhost::studio {
@@ -15,13 +16,13 @@ struct ValueEdit {
     std::string id;
     std::string key;
     std::string text;
+    ValueKind kind = ValueKind::Number;  // decides how it is written (TomlValue)
 };
 
 // `text` (the timeline file named `source`) with every edit applied. A value
 // the file holds is replaced where it stands; a parameter it does not set is
-// added as "key = value" on a line after its table's last value. Numbers and
-// true / false are written bare where the text reads as one and the value it
-// replaces is not a text in quotes; anything else becomes a TOML string.
+// added as "key = value" on a line after its table's last value. The value is
+// written as TomlValue says, so that the file is read again with this text.
 // Throws TimelineError ("file:line: reason") when the text does not parse or
 // names no such instance; object parameters (lists of ids) are refused.
 // Each of `tracks` (may be empty) is written too: the `keys` list of the

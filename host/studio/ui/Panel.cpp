@@ -8,8 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "StudioKeys.h"
-#include "host/model/Animatable.h"
+#include "host/model/ParameterRules.h"
 #include "host/model/Text.h"
 
 namespace fxhost::studio {
@@ -19,23 +18,17 @@ const ImVec4 kRed{1.0f, 0.45f, 0.4f, 1};
 const ImVec4 kAmber{1.0f, 0.75f, 0.3f, 1};
 const ImVec4 kGrey{0.6f, 0.6f, 0.6f, 1};
 
-bool IsNumber(const std::string& text) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    return *end == '\0' && std::isfinite(value);
-}
-
 }  // namespace
 
-void Panel::Draw(Session& session, const PlaybackClock& clock) {
+void Panel::Draw(const Session& session, const PlaybackClock& clock, std::vector<PanelAction>& actions) {
+    actions_ = &actions;
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     ImGui::SetNextWindowPos(ImVec2(viewport->Pos.x + viewport->Size.x - kPanelWidth, viewport->Pos.y));
     ImGui::SetNextWindowSize(ImVec2(kPanelWidth, viewport->Size.y));
     ImGui::Begin("fxstudio", nullptr,
                  ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
                      ImGuiWindowFlags_NoTitleBar);
-    StudioState& state = session.state;
+    const StudioState& state = session.state;
     if (!state.refusal.empty()) {
         ImGui::PushStyleColor(ImGuiCol_Text, kRed);
         ImGui::TextWrapped("%s", state.refusal.c_str());
@@ -50,10 +43,10 @@ void Panel::Draw(Session& session, const PlaybackClock& clock) {
                            session.RecordedFrames());
     else
         ImGui::TextDisabled("F9 records the camera of a flown CamReader");
-    if (!state.edits.empty() || !state.trackEdits.empty())
-        ImGui::TextColored(kAmber, "%zu edited value%s, %zu track%s: Ctrl+S writes them into the file",
-                           state.edits.size(), state.edits.size() == 1 ? "" : "s", state.trackEdits.size(),
-                           state.trackEdits.size() == 1 ? "" : "s");
+    const std::size_t edits = session.Document().Edits().size(), tracks = session.Document().TrackEdits().size();
+    if (edits != 0 || tracks != 0)
+        ImGui::TextColored(kAmber, "%zu edited value%s, %zu track%s: Ctrl+S writes them into the file", edits,
+                           edits == 1 ? "" : "s", tracks, tracks == 1 ? "" : "s");
     if (!state.notice.empty()) ImGui::TextWrapped("%s", state.notice.c_str());
     ImGui::Separator();
     Instances(session);
@@ -67,20 +60,22 @@ void Panel::Draw(Session& session, const PlaybackClock& clock) {
                            "effects while the picture has the keyboard.");
     }
     ImGui::End();
+    actions_ = nullptr;
 }
 
-void Panel::Transport(Session& session, const PlaybackClock& clock) {
-    StudioState& state = session.state;
+void Panel::Transport(const Session& session, const PlaybackClock& clock) {
+    const StudioState& state = session.state;
     const Timeline* timeline = session.CurrentTimeline();
-    if (ImGui::Button(state.playing ? "Pause" : "Play")) state.playing = !state.playing;
+    if (ImGui::Button(state.playing ? "Pause" : "Play")) Ask(Command::PlayPause);
     ImGui::SameLine();
-    if (ImGui::Button("Step") && !state.playing) session.Advance();
+    if (ImGui::Button("Step")) Ask(Command::Step);
     ImGui::SameLine();
-    if (ImGui::Button("Home")) session.Restart(0);
+    if (ImGui::Button("Home")) Ask(Command::Home);
     ImGui::SameLine();
-    if (ImGui::Button("Restart")) session.Restart(state.frame);
+    if (ImGui::Button("Restart")) Ask(Command::Restart);
     ImGui::SameLine();
-    ImGui::Checkbox("Loop", &state.loop);
+    bool loop = state.loop;
+    if (ImGui::Checkbox("Loop", &loop)) Ask(Command::Loop);
     if (timeline == nullptr) return;
 
     const float first = static_cast<float>(timeline->start);
@@ -90,7 +85,8 @@ void Panel::Transport(Session& session, const PlaybackClock& clock) {
     ImGui::SliderFloat("##time", &seekTime_, first, last, "%.2f s");
     seeking_ = ImGui::IsItemActive();
     // Seeking back restarts the run: only once the slider is let go.
-    if (ImGui::IsItemDeactivatedAfterEdit()) session.Seek(session.FrameAt(seekTime_));
+    if (ImGui::IsItemDeactivatedAfterEdit())
+        actions_->push_back({PanelAction::Kind::Seek, Command::PlayPause, session.FrameAt(seekTime_), {}, {}, {}});
     ImGui::Text("frame %d of %d   %.3f s   %ux%u at %g fps", state.frame, timeline->FrameCount(),
                 static_cast<double>(state.time), timeline->width, timeline->height, timeline->fps);
     if (state.playing && clock.Behind())
@@ -101,7 +97,7 @@ void Panel::Transport(Session& session, const PlaybackClock& clock) {
     ImGui::TextDisabled("late frames %d   effects %.2f ms", clock.LateFrames(), state.moduleMs);
 }
 
-void Panel::Instances(Session& session) {
+void Panel::Instances(const Session& session) {
     const Timeline* timeline = session.CurrentTimeline();
     if (timeline == nullptr) return;
     for (const InstanceSpec& instance : timeline->instances) {
@@ -110,43 +106,48 @@ void Panel::Instances(Session& session) {
                                          static_cast<double>(instance.tEnd), static_cast<double>(instance.priority),
                                          instance.id.c_str());
         if (!ImGui::CollapsingHeader(title.c_str())) continue;
+        const EffectInfo* info = session.Catalog().Find(Utf8ToCp1252(instance.effect));
+        if (info == nullptr) continue;  // the reader accepted it: the catalog has it
         ImGui::PushID(instance.id.c_str());
         for (const std::string& key : std::vector<std::string>{"TStart", "TEnd", "Priority"})
-            Parameter(session, instance.id, instance.effect, key);
+            Parameter(session, instance.id, *info, key);
         for (const ParameterSetting& setting : instance.parameters)
             if (setting.object) {
                 std::string links;
                 for (const auto& id : setting.references) links += (links.empty() ? "" : ", ") + id;
                 ImGui::TextDisabled("%s -> %s", setting.key.c_str(), links.c_str());
             }
-        if (const EffectInfo* info = session.Catalog().Find(Utf8ToCp1252(instance.effect))) {
-            std::vector<std::string> seen{"TStart", "TEnd", "Priority"};
-            for (const ParameterInfo& parameter : info->parameters) {
-                const std::string key = Cp1252ToUtf8(parameter.name);
-                if (IsObjectParameter(key) || key == "Camera" ||
-                    std::find(seen.begin(), seen.end(), key) != seen.end())
-                    continue;
-                seen.push_back(key);
-                Parameter(session, instance.id, instance.effect, key);
-            }
+        std::vector<std::string> seen{"TStart", "TEnd", "Priority"};
+        for (const ParameterInfo& parameter : info->parameters) {
+            const std::string key = Cp1252ToUtf8(parameter.name);
+            if (RuleOf(*info, key).role != ParameterRole::Value ||
+                std::find(seen.begin(), seen.end(), key) != seen.end())
+                continue;
+            seen.push_back(key);
+            Parameter(session, instance.id, *info, key);
         }
         ImGui::PopID();
     }
 }
 
-void Panel::Parameter(Session& session, const std::string& id, const std::string& effect, const std::string& key) {
+void Panel::Parameter(const Session& session, const std::string& id, const EffectInfo& effect,
+                      const std::string& key) {
     const std::string field = id + "." + key;
     const std::string current = session.Value(id, key);
+    const ParameterRule rule = RuleOf(effect, key);
+    const auto edit = [&](const std::string& text) {
+        actions_->push_back({PanelAction::Kind::Edit, Command::PlayPause, 0, id, key, text});
+    };
     ImGui::PushID(key.c_str());
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted(key.c_str());
     ImGui::SameLine(110);
-    ImGui::SetNextItemWidth(ReadOnlyAtInit(effect, key) ? 150 : -1);
-    if (current == "true" || current == "false") {
+    ImGui::SetNextItemWidth(rule.readAtInit ? 150 : -1);
+    if (rule.kind == ValueKind::Truth) {
         bool on = current == "true";
         if (ImGui::Checkbox("##value", &on)) {
             touched_ = field;
-            session.Edit(id, key, on ? "true" : "false");
+            edit(on ? "true" : "false");
         }
     } else {
         std::string text = editing_ == field ? draft_ : current;
@@ -160,13 +161,10 @@ void Panel::Parameter(Session& session, const std::string& id, const std::string
         }
         if (entered) {
             editing_.clear();
-            if (IsNumber(current) && !IsNumber(text))
-                session.state.notice = field + " takes a number; '" + text + "' is not one";
-            else
-                session.Edit(id, key, text);
+            edit(text);  // the document refuses a text of another kind, in the notice
         }
     }
-    if (ReadOnlyAtInit(effect, key)) {
+    if (rule.readAtInit) {
         ImGui::SameLine();
         ImGui::TextColored(kGrey, "read at Init: F5");
     }
@@ -174,7 +172,8 @@ void Panel::Parameter(Session& session, const std::string& id, const std::string
     ImGui::PopID();
 }
 
-void Panel::TrackRow(Session& session, const std::string& id, const std::string& effect, const std::string& key) {
+void Panel::TrackRow(const Session& session, const std::string& id, const EffectInfo& effect,
+                     const std::string& key) {
     if (!WhyNotAnimatable(effect, key).empty()) return;
     const Timeline* timeline = session.CurrentTimeline();
     const Track* track = session.FindTrack(id, key);
@@ -204,15 +203,16 @@ void Panel::TrackRow(Session& session, const std::string& id, const std::string&
         ImGui::TextDisabled("track: %zu key%s", track->keys.size(), track->keys.size() == 1 ? "" : "s");
         ImGui::SameLine();
     }
+    // As Ctrl+K and Ctrl+Delete, on this field.
     if (ImGui::SmallButton("Key")) {
         touched_ = field;
-        session.SetTrackKey(id, key, editing_ == field ? draft_ : session.Value(id, key));
+        Ask(Command::TrackKey);
     }
     if (track != nullptr) {
         ImGui::SameLine();
         if (ImGui::SmallButton("Delete key")) {
             touched_ = field;
-            session.RemoveTrackKey(id, key);
+            Ask(Command::DeleteTrackKey);
         }
     }
     ImGui::Unindent(110);
@@ -221,13 +221,12 @@ void Panel::TrackRow(Session& session, const std::string& id, const std::string&
 Panel::KeyTarget Panel::TargetOfKeys(const Session& session) const {
     const std::string& field = !editing_.empty() ? editing_ : touched_;
     std::string id, key;
-    if (!field.empty()) {
-        const std::size_t dot = field.find('.');
-        id = field.substr(0, dot);
-        key = field.substr(dot + 1);
-    } else if (!session.state.edits.empty()) {  // a value edited from the command line
-        id = session.state.edits.back().id;
-        key = session.state.edits.back().key;
+    if (const std::optional<ParameterName> name = SplitParameterName(field)) {
+        id = name->id;
+        key = name->key;
+    } else if (!session.Document().Edits().empty()) {  // a value edited from the command line
+        id = session.Document().Edits().back().id;
+        key = session.Document().Edits().back().key;
     } else {
         return {};
     }

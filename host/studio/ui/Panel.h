@@ -1,11 +1,15 @@
 // The studio's UI, built with Dear ImGui each frame: the panel (transport,
 // reload refusals, recording, every instance with its parameters) and the
-// overlay over the picture. It reads the session's state and acts only
-// through the session's calls, the ones seeks and edits take everywhere.
+// overlay over the picture. It only reads the session; what the user asks for
+// comes out as actions, which fxstudio carries out exactly as it does the
+// keys' commands.
 #pragma once
 
 #include <string>
 
+#include <vector>
+
+#include "StudioKeys.h"
 #include "host/studio/live/PlaybackClock.h"
 #include "host/studio/live/Session.h"
 
@@ -14,10 +18,23 @@ namespace fxhost::studio {
 // Width of the panel at the window's right edge, pixels.
 inline constexpr float kPanelWidth = 400;
 
+// Something asked for in the panel.
+struct PanelAction {
+    enum class Kind {
+        Command,  // `command`, as its key gives it
+        Seek,     // to `frame`
+        Edit,     // `id`.`key` = `text`, as --edit gives it
+    };
+    Kind kind = Kind::Command;
+    Command command = Command::PlayPause;
+    int frame = 0;
+    std::string id, key, text;
+};
+
 class Panel {
 public:
-    // Builds the panel for this UI frame.
-    void Draw(Session& session, const PlaybackClock& clock);
+    // Builds the panel for this UI frame; appends what the user asked for.
+    void Draw(const Session& session, const PlaybackClock& clock, std::vector<PanelAction>& actions);
     // Builds the overlay over the picture area (the window minus the panel).
     void DrawOverlay(const Session& session, const PlaybackClock& clock, double frameMs);
 
@@ -29,10 +46,13 @@ public:
     KeyTarget TargetOfKeys(const Session& session) const;
 
 private:
-    void Transport(Session& session, const PlaybackClock& clock);
-    void Instances(Session& session);
-    void Parameter(Session& session, const std::string& id, const std::string& effect, const std::string& key);
-    void TrackRow(Session& session, const std::string& id, const std::string& effect, const std::string& key);
+    void Transport(const Session& session, const PlaybackClock& clock);
+    void Instances(const Session& session);
+    void Parameter(const Session& session, const std::string& id, const EffectInfo& effect, const std::string& key);
+    void TrackRow(const Session& session, const std::string& id, const EffectInfo& effect, const std::string& key);
+    void Ask(Command command) { actions_->push_back({PanelAction::Kind::Command, command, 0, {}, {}, {}}); }
+
+    std::vector<PanelAction>* actions_ = nullptr;  // of the Draw under way
 
     std::string editing_;  // "id.key" of the field being typed in
     std::string draft_;    // its text so far

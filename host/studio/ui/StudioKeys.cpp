@@ -53,8 +53,9 @@ const KeyBinding* FindBinding(int glfwKey, int mods) {
 
 bool IsStudioKey(int glfwKey, int mods) {
     if ((mods & GLFW_MOD_CONTROL) != 0) return true;
+    // A Ctrl binding claims its letter with Ctrl only: the plain letter is the module's.
     for (const KeyBinding& binding : kBindings)
-        if (binding.glfwKey == glfwKey) return true;
+        if (binding.glfwKey == glfwKey && !binding.control) return true;
     return false;
 }
 

@@ -40,8 +40,8 @@ std::span<const KeyBinding> KeyBindings();
 // The binding of a key press (GLFW key code and modifier bits), or null.
 const KeyBinding* FindBinding(int glfwKey, int mods);
 
-// Whether the module may receive this key: not one of the studio's own and
-// not pressed with Ctrl.
+// Whether the key is the studio's own: bound without Ctrl in the table, or
+// pressed with Ctrl. The module never receives such a key.
 bool IsStudioKey(int glfwKey, int mods);
 
 // The Windows virtual-key code of a GLFW key, from the timeline's key names;

@@ -1,0 +1,66 @@
+// What each parameter of an effect is to the host: the one place that says
+// which keys link instances or belong to the host, what kind of value a key
+// takes, when the effect reads it, and how its text is written into a
+// timeline file. The reader, the runner, --set, the studio's document, panel
+// and saver all ask here.
+#pragma once
+
+#include <string>
+
+#include "host/model/EffectCatalog.h"
+#include "host/model/Track.h"
+
+namespace fxhost {
+
+enum class ParameterRole {
+    Value,      // text, handed over by SetParameter
+    Placement,  // TStart, TEnd, Priority: the instance's interval and order, numbers fixed at start
+    Link,       // the address of other instances, named by id (CamReader: one; Client: a list)
+    HostOwned,  // SystemHandler (the host) and Camera (a CamReader's record): never set by a timeline
+};
+
+// The kind of a value as the module reads its text.
+enum class ValueKind {
+    Number,       // "%f": a 32-bit float
+    WholeNumber,  // "%f", truncated toward zero to a 32-bit integer
+    Truth,        // "true", "false", or "%d" (non-zero: true)
+    Text,         // copied as it is
+};
+
+struct ParameterRule {
+    ParameterRole role = ParameterRole::Value;
+    ValueKind kind = ValueKind::Text;  // of Value and Placement keys
+    bool readAtInit = false;           // read only at Init: a new value shows after a restart
+    bool list = false;                 // a Link that takes several ids
+};
+
+// The role a key has whatever the effect (UTF-8 key).
+ParameterRole RoleOfKey(const std::string& key);
+
+// The rule for `key` (UTF-8) of `effect`. The kind is what a new instance
+// reads back (a number, true / false or a text; the module's whole numbers
+// are known by name); a key the effect does not list is a text.
+ParameterRule RuleOf(const EffectInfo& effect, const std::string& key);
+
+// Why a track may not drive `key` of `effect`, as a phrase for a refusal;
+// empty when it may: a Value that the effect reads again after Init (at
+// Prepare or Render).
+std::string WhyNotAnimatable(const EffectInfo& effect, const std::string& key);
+
+// Whether the module reads the whole of `text` (blanks after it aside) as a
+// value of `kind`. Every text is a Text.
+bool TextFitsKind(ValueKind kind, const std::string& text);
+// "a number", "a whole number", "true / false (or a number)", "a text".
+const char* KindPhrase(ValueKind kind);
+// The kind of track that drives a parameter of `kind`.
+TrackKind TrackKindOf(ValueKind kind);
+
+// `text` as the value of a key in a timeline file, such that the reader
+// hands over exactly `text` again: bare (a TOML number or boolean) when the
+// TOML library reads the bare form back as this very text, else a TOML
+// string. Texts are always strings.
+std::string TomlValue(ValueKind kind, const std::string& text);
+// `text` as a TOML basic string, in quotes, escaped.
+std::string TomlString(const std::string& text);
+
+}  // namespace fxhost

@@ -1,0 +1,88 @@
+// The timeline the studio edits: what was read from its file, with the edits
+// made since (values, track keys) and what of them is not yet saved. It alone
+// writes the file. A live run is built from Current() and told of each change
+// through the Change an edit returns; the document never touches a run.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "TimelineEdits.h"
+#include "host/model/EffectCatalog.h"
+#include "host/model/Timeline.h"
+
+namespace fxhost::studio {
+
+// An edit the document refuses; what() says why, for the panel.
+class EditRefused : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// What an edit changed, for the run that shows the document.
+struct DocumentChange {
+    enum class Kind {
+        Value,   // hand `text` to the live instance `id`.`key` (SetParameter)
+        Tracks,  // a track changed: the run must be built again from Current()
+    };
+    Kind kind = Kind::Value;
+    std::string id, key, text;
+    std::string notice;  // what happened, for the panel
+};
+
+class TimelineDocument {
+public:
+    TimelineDocument(std::string path, const EffectCatalog& catalog);
+
+    // Reads the file. Accepted: it replaces the timeline, and unsaved edits are
+    // dropped. Refused: throws TimelineError ("file:line: reason") and keeps
+    // what it had.
+    void Read();
+    bool Loaded() const { return loaded_; }
+    // The timeline with every edit applied (empty before the first Read).
+    const Timeline& Current() const { return timeline_; }
+    const std::string& Path() const { return path_; }
+    const EffectCatalog& Catalog() const { return catalog_; }
+
+    // Sets a value. A parameter that a track drives keeps following its track:
+    // the track's key at `playHead` (seconds) takes the value instead, and the
+    // change is a Tracks one. Throws EditRefused for an unknown id or key, a
+    // link or host-owned key, an interval that does not take, or a value of
+    // another kind than the parameter's.
+    DocumentChange SetValue(const std::string& id, const std::string& key, const std::string& text, float playHead);
+    // Sets the key at `time` of the track of `id`.`key` to `text`, making the
+    // track when there is none (of the parameter's kind). Throws EditRefused
+    // for a parameter no track may drive or a value of another kind.
+    DocumentChange SetTrackKey(const std::string& id, const std::string& key, const std::string& text, float time);
+    // Removes that track's key within `within` seconds of `time`; a track keeps
+    // its last key (the file's [[track]] is removed by hand).
+    DocumentChange RemoveTrackKey(const std::string& id, const std::string& key, float time, double within);
+    // The track of `id`.`key`, or null; valid until the next edit or Read.
+    const Track* FindTrack(const std::string& id, const std::string& key) const;
+    // The text of a value as the document holds it (empty when not set).
+    std::string Text(const std::string& id, const std::string& key) const;
+
+    // Unsaved: values in the order first edited, tracks as "id.key".
+    const std::vector<ValueEdit>& Edits() const { return edits_; }
+    const std::vector<std::string>& TrackEdits() const { return trackEdits_; }
+    // Writes the unsaved edits into the file (only those values and key lists
+    // change; written beside and renamed) and returns what was saved. Throws
+    // std::runtime_error when it cannot, keeping the edits.
+    std::string Save();
+
+private:
+    const EffectInfo& InfoOf(const InstanceSpec& instance) const;
+    InstanceSpec& InstanceOf(const std::string& id);
+    Track* TrackOf(const std::string& id, const std::string& key);
+    DocumentChange TrackChanged(const std::string& id, const std::string& key, const std::string& what);
+
+    std::string path_;
+    const EffectCatalog& catalog_;
+    Timeline timeline_;
+    bool loaded_ = false;
+    std::vector<ValueEdit> edits_;
+    std::vector<std::string> trackEdits_;
+};
+
+}  // namespace fxhost::studio
