@@ -105,6 +105,22 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"UnknownTable", "[effects]\n", "test.toml:1: unknown table 'effects'"}),
     [](const auto& test) { return std::string(test.param.name); });
 
+TEST(Timeline, EveryFramesOwnTimeGivesThatFrameBack) {
+    // Ten minutes at 60 fps: frame times far from 0 lose their last bits as
+    // 32-bit floats, as the studio holds them.
+    Timeline timeline;
+    timeline.start = 0.5;
+    timeline.end = 600.5;
+    timeline.fps = 60;
+    for (int frame = 0; frame < timeline.FrameCount(); ++frame) {
+        const float time = static_cast<float>(timeline.FrameTime(frame));
+        ASSERT_EQ(timeline.FrameAt(time), frame) << time;
+        ASSERT_EQ(timeline.FrameAt(time + 0.4 / timeline.fps), frame) << time;
+    }
+    EXPECT_EQ(timeline.FrameAt(-5), 0);
+    EXPECT_EQ(timeline.FrameAt(1e6), timeline.FrameCount() - 1);
+}
+
 TEST(Timeline, MissingFileIsRefusedByName) {
     try {
         ReadTimeline("/nonexistent/show.toml", TestCatalog());
