@@ -8,18 +8,19 @@ namespace fxhost {
 
 std::vector<std::unique_ptr<FrameOutput>> MakeOutputs(const Timeline& timeline, const OutputRequest& request) {
     const int width = static_cast<int>(timeline.width), height = static_cast<int>(timeline.height);
-    // The frames' folder comes first: the other files may go into it or beside it.
+    std::vector<std::unique_ptr<FrameOutput>> outputs;
+    auto progress = std::make_unique<ProgressBar>(request.end, request.progress);  // its clock starts now
+    // The frames' folder comes first, made by its output: the other files may
+    // go into it or beside it.
     if (!request.framesDir.empty()) {
         CheckWritableFolder(request.framesDir, "--frames");
         ClearStaleFrames(request.framesDir, request.first, request.end, request.force);
+        outputs.push_back(std::make_unique<PngFramesOutput>(request.framesDir));
     }
     if (!request.framePath.empty()) CheckWritableFile(request.framePath, "-o");
     if (!request.videoPath.empty()) CheckWritableFile(request.videoPath, "--video");
     if (!request.sheetPath.empty()) CheckWritableFile(request.sheetPath, "--sheet");
 
-    std::vector<std::unique_ptr<FrameOutput>> outputs;
-    auto progress = std::make_unique<ProgressBar>(request.end, request.progress);  // its clock starts now
-    if (!request.framesDir.empty()) outputs.push_back(std::make_unique<PngFramesOutput>(request.framesDir));
     if (!request.framePath.empty()) outputs.push_back(std::make_unique<PngFileOutput>(request.framePath));
     if (!request.videoPath.empty()) {
         // The music plays on the timeline's time: at time t, its second t - musicOffset.

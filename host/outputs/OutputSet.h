@@ -25,9 +25,10 @@ struct OutputRequest {
     bool force = false;       // the frames' folder may lose frame files of another run
 };
 
-// Checks every place first (folders exist and are writable, no stale frames
-// unless `force`; throws std::runtime_error naming the option), then makes the
-// outputs in the order they are served: frames, the single frame, video,
+// Checks every place before a frame is drawn (folders writable, no stale
+// frames unless `force`; throws std::runtime_error naming the option; the
+// frames' folder is made first, so the other files may go into it) and makes
+// the outputs in the order they are served: frames, the single frame, video,
 // sheet, and the progress display last (silent without `progress`), so that
 // its closing time covers the others' finishing.
 std::vector<std::unique_ptr<FrameOutput>> MakeOutputs(const Timeline& timeline, const OutputRequest& request);
