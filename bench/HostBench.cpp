@@ -23,9 +23,9 @@
 #include "host/font/FontAtlas.h"
 #include "host/gl/GlBackend.h"
 #include "host/gl/GlContext.h"
-#include "host/run/ModuleLoader.h"
 #include "host/outputs/OutputSet.h"
 #include "host/outputs/PictureOutputs.h"
+#include "host/run/ModuleLoader.h"
 #include "host/run/Player.h"
 #include "host/trace/TraceBackend.h"
 

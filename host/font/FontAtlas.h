@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-
 namespace fxhost {
 
 // One character on screen: pixel rectangle (y down) and its atlas rectangle

@@ -1,8 +1,8 @@
 // A run on the GL back-end with its outputs: PNG frames, video, contact sheet.
 #pragma once
 
-#include "host/model/EffectCatalog.h"
 #include "PlayOptions.h"
+#include "host/model/EffectCatalog.h"
 #include "host/model/Timeline.h"
 
 namespace fxhost {

@@ -19,12 +19,12 @@
 #include <string>
 #include <vector>
 
-#include "host/run/Backend.h"
-#include "host/font/FontAtlas.h"
 #include "FontTexture.h"
 #include "GeometryCache.h"
 #include "GlProgram.h"
 #include "TextureStore.h"
+#include "host/font/FontAtlas.h"
+#include "host/run/Backend.h"
 #include "plugin/CameraRecord.h"
 
 namespace fxhost {

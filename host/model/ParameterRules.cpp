@@ -39,12 +39,6 @@ bool OnlyBlanksFrom(const char* end) {
     return *end == '\0';
 }
 
-bool IsNumberText(const std::string& text) {
-    char* end = nullptr;
-    std::strtod(text.c_str(), &end);
-    return end != text.c_str() && OnlyBlanksFrom(end);
-}
-
 }  // namespace
 
 ParameterRole RoleOfKey(const std::string& key) {
@@ -65,14 +59,11 @@ ParameterRule RuleOf(const EffectInfo& effect, const std::string& key) {
     if (rule.role != ParameterRole::Value) return rule;
     rule.readAtInit = Listed(kReadAtInit, effect.name, key);
     const std::string name = Utf8ToCp1252(key);
-    for (const ParameterInfo& parameter : effect.parameters) {
-        if (parameter.name != name) continue;
-        const std::string& back = parameter.readBack;
-        rule.kind = back == "true" || back == "false" ? ValueKind::Truth
-                    : IsNumberText(back)              ? ValueKind::Number
-                                                      : ValueKind::Text;
-        break;
-    }
+    for (const ParameterInfo& parameter : effect.parameters)
+        if (parameter.name == name) {
+            rule.kind = KindOfReadBack(parameter.readBack);
+            break;
+        }
     if (rule.kind == ValueKind::Number && Listed(kWholeNumbers, effect.name, key)) rule.kind = ValueKind::WholeNumber;
     return rule;
 }
@@ -107,6 +98,11 @@ bool TextFitsKind(ValueKind kind, const std::string& text) {
     case ValueKind::Text: return true;
     }
     return false;
+}
+
+ValueKind KindOfReadBack(const std::string& readBack) {
+    if (readBack == "true" || readBack == "false") return ValueKind::Truth;
+    return TextFitsKind(ValueKind::Number, readBack) ? ValueKind::Number : ValueKind::Text;
 }
 
 const char* KindPhrase(ValueKind kind) {

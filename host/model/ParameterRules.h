@@ -50,6 +50,10 @@ std::string WhyNotAnimatable(const EffectInfo& effect, const std::string& key);
 // Whether the module reads the whole of `text` (blanks after it aside) as a
 // value of `kind`. Every text is a Text.
 bool TextFitsKind(ValueKind kind, const std::string& text);
+// The kind a parameter shows by what it reads back (GetParameter): Truth for
+// "true" / "false", Number for a number, else Text (also when nothing is
+// answered).
+ValueKind KindOfReadBack(const std::string& readBack);
 // "a number", "a whole number", "true / false (or a number)", "a text".
 const char* KindPhrase(ValueKind kind);
 // The kind of track that drives a parameter of `kind`.

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "host/font/FontAtlas.h"
 #include "PngFile.h"
+#include "host/font/FontAtlas.h"
 #include "host/model/Text.h"
 
 namespace fxhost {

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "ContactSheet.h"
-#include "host/font/FontAtlas.h"
-#include "host/run/FrameOutput.h"
 #include "PngWriterQueue.h"
 #include "VideoPipe.h"
+#include "host/font/FontAtlas.h"
+#include "host/run/FrameOutput.h"
 
 namespace fxhost {
 

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <limits>
 
 #include "host/model/ParameterRules.h"
@@ -60,9 +59,10 @@ void Runner::CheckSetting(const Instance& instance, const ParameterSetting& sett
     fx::ParameterValue value;
     instance.effect->GetParameter(Utf8ToCp1252(setting.key).c_str(), &value);
     const std::string& back = value.text;
-    const bool boolean = back == "true" || back == "false";
-    if (!boolean && !TextFitsKind(ValueKind::Number, back)) return;  // text, or not answered
-    if (TextFitsKind(boolean ? ValueKind::Truth : ValueKind::Number, setting.text)) return;
+    const ValueKind kind = KindOfReadBack(back);
+    if (kind == ValueKind::Text) return;  // text, or not answered
+    const bool boolean = kind == ValueKind::Truth;
+    if (TextFitsKind(kind, setting.text)) return;
     const std::string where = setting.fromCommandLine ? "--set"
                               : timeline_.source + ":" + std::to_string(setting.line);
     std::fprintf(stderr, "%s: %s: warning: %s.%s = \"%s\" is %s; it reads back as %s\n", programName_.c_str(),

@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "CameraFileFixture.h"
-#include "common/CameraFileWriter.h"
-#include "common/CameraKeys.h"
 #include "camera/CamReader.h"
 #include "camera/CameraPath.h"
+#include "common/CameraFileWriter.h"
+#include "common/CameraKeys.h"
 #include "support/RecordingHost.h"
 
 namespace fx {

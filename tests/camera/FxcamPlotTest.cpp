@@ -6,8 +6,8 @@
 
 #include <stb/stb_image.h>
 
-#include "common/CameraKeys.h"
 #include "PathPlot.h"
+#include "common/CameraKeys.h"
 
 namespace fx {
 namespace {

@@ -8,10 +8,10 @@
 #include <stdexcept>
 #include <vector>
 
-#include "host/outputs/ContactSheet.h"
 #include "host/font/FontAtlas.h"
-#include "host/outputs/PictureOutputs.h"
 #include "host/model/Text.h"
+#include "host/outputs/ContactSheet.h"
+#include "host/outputs/PictureOutputs.h"
 
 namespace fxhost {
 namespace {

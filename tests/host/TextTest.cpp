@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "host/run/MessageLog.h"
 #include "host/model/Text.h"
+#include "host/run/MessageLog.h"
 
 namespace fxhost {
 namespace {

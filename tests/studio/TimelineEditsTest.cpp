@@ -1,8 +1,8 @@
 // Writing edited values back into a timeline's text: only those values change.
 #include <gtest/gtest.h>
 
-#include "host/studio/live/TimelineEdits.h"
 #include "host/model/Timeline.h"
+#include "host/studio/live/TimelineEdits.h"
 
 namespace fxhost::studio {
 namespace {

@@ -13,10 +13,10 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
-#include "common/CameraFileWriter.h"
-#include "common/CameraKeys.h"
 #include "PathPlot.h"
 #include "camera/CameraFile.h"
+#include "common/CameraFileWriter.h"
+#include "common/CameraKeys.h"
 #include "common/CommandLine.h"
 
 namespace {

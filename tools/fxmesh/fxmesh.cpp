@@ -2,8 +2,8 @@
 #include <CLI/CLI.hpp>
 
 #include "Commands.h"
-#include "common/CommandLine.h"
 #include "LodCommand.h"
+#include "common/CommandLine.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"Checks, dumps and makes mesh files (.imh)", "fxmesh"};

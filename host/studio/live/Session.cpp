@@ -1,16 +1,11 @@
 #include "Session.h"
 
 #include <algorithm>
-#include <cfloat>
-#include <cmath>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "host/model/Text.h"
 #include "host/outputs/OutputPlace.h"
 #include "host/outputs/PngFile.h"
-#include "host/model/Text.h"
 #include "plugin/Engine.h"
 
 namespace fxhost::studio {

@@ -19,8 +19,8 @@
 #include "StudioState.h"
 #include "TimelineDocument.h"
 #include "host/model/EffectCatalog.h"
-#include "host/run/Player.h"
 #include "host/model/Timeline.h"
+#include "host/run/Player.h"
 
 namespace fxhost::studio {
 

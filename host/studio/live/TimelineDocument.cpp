@@ -65,11 +65,8 @@ DocumentChange TimelineDocument::SetValue(const std::string& id, const std::stri
         throw EditRefused(id + "." + key + " links instances; it is not set as text");
     if (!TextFitsKind(rule.kind, text))
         throw EditRefused(id + "." + key + " takes " + KindPhrase(rule.kind) + "; '" + text + "' is not one");
-    if (FindTrack(id, key) != nullptr) {
-        DocumentChange change = SetTrackKey(id, key, text, playHead);
-        change.notice = id + "." + key + " follows its track: " + change.notice.substr(id.size() + key.size() + 3);
-        return change;
-    }
+    if (FindTrack(id, key) != nullptr)
+        return TrackChanged(id, key, id + "." + key + " follows its track: " + PutTrackKey(id, key, text, playHead));
     if (rule.role == ParameterRole::Placement) {
         const std::string refusal = SetPlacement(key, text, instance.tStart, instance.tEnd, instance.priority);
         if (!refusal.empty()) throw EditRefused(id + "." + key + ": " + refusal);
@@ -88,6 +85,11 @@ DocumentChange TimelineDocument::SetValue(const std::string& id, const std::stri
 
 DocumentChange TimelineDocument::SetTrackKey(const std::string& id, const std::string& key, const std::string& text,
                                              float time) {
+    return TrackChanged(id, key, id + "." + key + ": " + PutTrackKey(id, key, text, time));
+}
+
+std::string TimelineDocument::PutTrackKey(const std::string& id, const std::string& key, const std::string& text,
+                                          float time) {
     InstanceSpec& instance = InstanceOf(id);
     const EffectInfo& info = InfoOf(instance);
     if (!info.HasParameter(Utf8ToCp1252(key))) throw EditRefused("no parameter " + id + "." + key);
@@ -115,7 +117,7 @@ DocumentChange TimelineDocument::SetTrackKey(const std::string& id, const std::s
     }
     if (Track* track = TrackOf(id, key)) track->SetKey(added);
     else timeline_.tracks.push_back({id, key, kind, {added}, 0});
-    return TrackChanged(id, key, Printf("key at %.3f s", static_cast<double>(added.time)));
+    return Printf("key at %.3f s", static_cast<double>(added.time));
 }
 
 DocumentChange TimelineDocument::RemoveTrackKey(const std::string& id, const std::string& key, float time,
@@ -126,13 +128,13 @@ DocumentChange TimelineDocument::RemoveTrackKey(const std::string& id, const std
         throw EditRefused(id + "." + key + ": a track keeps its last key (remove the [[track]] in the file)");
     if (!track->RemoveKeyNear(time, within))
         throw EditRefused(Printf("%s.%s has no key at %.3f s", id.c_str(), key.c_str(), static_cast<double>(time)));
-    return TrackChanged(id, key, Printf("key at %.3f s removed", static_cast<double>(time)));
+    return TrackChanged(id, key, Printf("%s.%s: key at %.3f s removed", id.c_str(), key.c_str(), static_cast<double>(time)));
 }
 
-DocumentChange TimelineDocument::TrackChanged(const std::string& id, const std::string& key, const std::string& what) {
+DocumentChange TimelineDocument::TrackChanged(const std::string& id, const std::string& key, std::string notice) {
     const std::string target = id + "." + key;
     if (std::find(trackEdits_.begin(), trackEdits_.end(), target) == trackEdits_.end()) trackEdits_.push_back(target);
-    return {DocumentChange::Kind::Tracks, id, key, {}, target + ": " + what};
+    return {DocumentChange::Kind::Tracks, id, key, {}, std::move(notice)};
 }
 
 std::string TimelineDocument::Save() {

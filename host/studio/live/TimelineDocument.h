@@ -75,7 +75,10 @@ private:
     const EffectInfo& InfoOf(const InstanceSpec& instance) const;
     InstanceSpec& InstanceOf(const std::string& id);
     Track* TrackOf(const std::string& id, const std::string& key);
-    DocumentChange TrackChanged(const std::string& id, const std::string& key, const std::string& what);
+    // Sets the key (as SetTrackKey) and says what happened ("key at T s").
+    std::string PutTrackKey(const std::string& id, const std::string& key, const std::string& text, float time);
+    // Notes the track for saving; `notice` is what the panel says.
+    DocumentChange TrackChanged(const std::string& id, const std::string& key, std::string notice);
 
     std::string path_;
     const EffectCatalog& catalog_;

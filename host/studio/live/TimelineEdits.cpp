@@ -89,7 +89,7 @@ std::string ApplyEdits(std::string_view text, const std::string& source, const s
                     instance = table;
         if (instance == nullptr) throw TimelineError(source + ": no [[effect]] with id '" + edit.id + "'");
         const int line = static_cast<int>(instance->source().begin.line);
-        if (RoleOfKey(edit.key) == ParameterRole::Link || RoleOfKey(edit.key) == ParameterRole::HostOwned)
+        if (const ParameterRole role = RoleOfKey(edit.key); role == ParameterRole::Link || role == ParameterRole::HostOwned)
             throw TimelineError(source + ":" + std::to_string(line) + ": " + edit.key + " links instances; edit it in the file");
         const std::string written = TomlValue(edit.kind, edit.text);
         if (const toml::node* value = instance->get(edit.key)) {

@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <cmath>
-#include <cstdlib>
 
 #include "host/model/ParameterRules.h"
 #include "host/model/Text.h"
@@ -86,7 +84,7 @@ void Panel::Transport(const Session& session, const PlaybackClock& clock) {
     seeking_ = ImGui::IsItemActive();
     // Seeking back restarts the run: only once the slider is let go.
     if (ImGui::IsItemDeactivatedAfterEdit())
-        actions_->push_back({PanelAction::Kind::Seek, Command::PlayPause, session.FrameAt(seekTime_), {}, {}, {}});
+        actions_->push_back(PanelAction::SeekTo(session.FrameAt(seekTime_)));
     ImGui::Text("frame %d of %d   %.3f s   %ux%u at %g fps", state.frame, timeline->FrameCount(),
                 static_cast<double>(state.time), timeline->width, timeline->height, timeline->fps);
     if (state.playing && clock.Behind())
@@ -136,7 +134,7 @@ void Panel::Parameter(const Session& session, const std::string& id, const Effec
     const std::string current = session.Value(id, key);
     const ParameterRule rule = RuleOf(effect, key);
     const auto edit = [&](const std::string& text) {
-        actions_->push_back({PanelAction::Kind::Edit, Command::PlayPause, 0, id, key, text});
+        actions_->push_back(PanelAction::Set(id, key, text));
     };
     ImGui::PushID(key.c_str());
     ImGui::AlignTextToFramePadding();

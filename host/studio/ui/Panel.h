@@ -29,6 +29,12 @@ struct PanelAction {
     Command command = Command::PlayPause;
     int frame = 0;
     std::string id, key, text;
+
+    static PanelAction Run(Command command) { return {Kind::Command, command, 0, {}, {}, {}}; }
+    static PanelAction SeekTo(int frame) { return {Kind::Seek, Command::PlayPause, frame, {}, {}, {}}; }
+    static PanelAction Set(std::string id, std::string key, std::string text) {
+        return {Kind::Edit, Command::PlayPause, 0, std::move(id), std::move(key), std::move(text)};
+    }
 };
 
 class Panel {
@@ -50,7 +56,7 @@ private:
     void Instances(const Session& session);
     void Parameter(const Session& session, const std::string& id, const EffectInfo& effect, const std::string& key);
     void TrackRow(const Session& session, const std::string& id, const EffectInfo& effect, const std::string& key);
-    void Ask(Command command) { actions_->push_back({PanelAction::Kind::Command, command, 0, {}, {}, {}}); }
+    void Ask(Command command) { actions_->push_back(PanelAction::Run(command)); }
 
     std::vector<PanelAction>* actions_ = nullptr;  // of the Draw under way
 
