@@ -2,7 +2,7 @@
 // (the module's own cost: its host calls do nothing), gl without output, gl
 // with video export, gl with PNG frames, and gl with the main command's
 // outputs (frames, video, contact sheet); and the module's share of a drawn
-// frame. Then the cost of tracks: trace with 100 more tracks that hold their
+// frame. Then frames passed per second, and seeks into long timelines. Then the cost of tracks: trace with 100 more tracks that hold their
 // values, and that change every frame, against the same instances without
 // tracks.
 //
@@ -10,12 +10,15 @@
 //
 // Outputs go to a scratch folder in the temporary directory, removed at the
 // end; --video names a video file to keep instead.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -27,6 +30,7 @@
 #include "host/outputs/PictureOutputs.h"
 #include "host/run/ModuleLoader.h"
 #include "host/run/Player.h"
+#include "host/run/WarmUp.h"
 #include "host/trace/TraceBackend.h"
 
 namespace {
@@ -119,10 +123,98 @@ void MeasureFileOutputs(const fxhost::Timeline& timeline, const fxhost::EffectCa
     Report("gl + frames + video + sheet", MeasureOutputs(timeline, catalog, gl, served, true), modulePerFrame);
 }
 
+// A seek as the studio makes one: a new run on a used back-end, the frames
+// before the warm-up passed, the warm-up and the wanted frame drawn, the
+// picture finished. Seconds from the new run to the picture.
+double SeekSeconds(const fxhost::Timeline& timeline, const fxhost::EffectCatalog& catalog, fxhost::GlBackend& gl,
+                   int frame, const fxhost::WarmUp& warmup) {
+    const auto begin = Clock::now();
+    fxhost::Player player(timeline, catalog, gl);
+    player.Start();
+    const int firstDrawn = warmup.FirstDrawn(frame, timeline.fps);
+    for (int i = 0; i < frame; ++i) {
+        if (i < firstDrawn) player.Pass(i);
+        else player.Draw(i, false);
+    }
+    player.Draw(frame, false);
+    glFinish();
+    const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+    player.Finish();
+    gl.ReleaseRunResources();
+    return seconds;
+}
+
+// The timeline file at `path` read with its [timeline] `end` and `fps` lines
+// replaced: the instances that end with the timeline last as long.
+fxhost::Timeline Stretched(const std::string& path, const fxhost::EffectCatalog& catalog, double end, double fps) {
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto replaceLine = [&](const std::string& key, double value) {
+        const std::size_t at = text.find("\n" + key + " = ");
+        if (at == std::string::npos) throw std::runtime_error(path + ": no '" + key + " =' line to stretch");
+        const std::size_t lineEnd = text.find('\n', at + 1);
+        text.replace(at + 1, lineEnd - at - 1, key + " = " + std::to_string(value));
+    };
+    replaceLine("end", end);
+    replaceLine("fps", fps);
+    return fxhost::ParseTimeline(text, path, catalog);
+}
+
+// Passing against drawing, and seeks into long timelines: the demo stretched
+// to five minutes, and to ten minutes at 60 fps.
+void MeasureSeeks(const std::string& path, const fxhost::Timeline& timeline, const fxhost::EffectCatalog& catalog,
+                  double modulePerFrame) {
+    const fxhost::Timeline fiveMinutes = Stretched(path, catalog, timeline.start + 300, timeline.fps);
+    const fxhost::Timeline tenMinutes = Stretched(path, catalog, timeline.start + 600, 60);
+    fxhost::GlBackend gl(timeline.width, timeline.height, fxhost::DefaultFontPath());
+    {
+        fxhost::Player player(fiveMinutes, catalog, gl);
+        player.Start();
+        Result result;
+        result.frames = fiveMinutes.FrameCount();
+        const auto begin = Clock::now();
+        for (int i = 0; i < result.frames; ++i) player.Pass(i);
+        glFinish();
+        result.seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+        result.renderSeconds = player.GetRunner().RenderSeconds();
+        player.Finish();
+        gl.ReleaseRunResources();
+        Report("gl, pass, 5-min demo", result, modulePerFrame);
+    }
+    struct Row {
+        const char* name;
+        const fxhost::Timeline* timeline;
+        double time;
+        fxhost::WarmUp warmup;
+    };
+    const Row rows[] = {
+        {"5-min demo, seek to 1 s", &fiveMinutes, 1, {}},
+        {"5-min demo, seek to 60 s", &fiveMinutes, 60, {}},
+        {"5-min demo, seek to 290 s", &fiveMinutes, 290, {}},
+        {"5-min demo, seek to the end", &fiveMinutes, 300, {}},
+        {"10 min at 60 fps, seek to 1 s", &tenMinutes, 1, {}},
+        {"10 min at 60 fps, seek to the end", &tenMinutes, 600, {}},
+        {"5-min demo, to 60 s, all drawn", &fiveMinutes, 60, fxhost::WarmUp::All()},
+    };
+    std::printf("seeks as the studio makes them (warm-up %g s unless all drawn), fastest of 3:\n",
+                fxhost::WarmUp::kDefaultSeconds);
+    double first = 0;
+    for (const Row& row : rows) {
+        const int frame = std::min(row.timeline->FrameAt(row.time), row.timeline->FrameCount() - 1);
+        double best = 0;
+        for (int run = 0; run < 3; ++run) {
+            const double seconds = SeekSeconds(*row.timeline, catalog, gl, frame, row.warmup);
+            if (run == 0 || seconds < best) best = seconds;
+        }
+        if (first == 0) first = best;
+        std::printf("%-36s frame %6d %8.3f s   %5.2f x the first row\n", row.name, frame, best, best / first);
+    }
+}
+
 // The demo drawn by OpenGL, without output, with video export (to
 // `videoPath`, or into the scratch folder when it is empty) and with the file
 // outputs.
-void MeasureGl(const fxhost::Timeline& timeline, const fxhost::EffectCatalog& catalog,
+void MeasureGl(const std::string& path, const fxhost::Timeline& timeline, const fxhost::EffectCatalog& catalog,
                const std::string& videoPath, double modulePerFrame) {
     const ScratchFolder scratch;
     fxhost::GlContext context;
@@ -140,6 +232,7 @@ void MeasureGl(const fxhost::Timeline& timeline, const fxhost::EffectCatalog& ca
         Report("gl + video export", MeasureOutputs(timeline, catalog, gl, {&video}, true), modulePerFrame);
     }
     MeasureFileOutputs(timeline, catalog, scratch.Path(), modulePerFrame);
+    MeasureSeeks(path, timeline, catalog, modulePerFrame);
 }
 
 // `base` with enough silent Clear instances (no buffer cleared) for `count`
@@ -185,7 +278,7 @@ int main(int argc, char** argv) {
         const double modulePerFrame = alone.renderSeconds / alone.frames;
 
         Report("trace (module alone)", alone, modulePerFrame);
-        if (!traceOnly) MeasureGl(timeline, catalog, videoPath, modulePerFrame);
+        if (!traceOnly) MeasureGl(timelinePath, timeline, catalog, videoPath, modulePerFrame);
 
         constexpr int kTracks = 100;
         const fxhost::Timeline plain = WithTrackedClears(timeline, kTracks, false, false);

@@ -17,7 +17,7 @@ int RunGl(const Timeline& timeline, const EffectCatalog& catalog, const PlayOpti
     GlBackend backend(timeline.width, timeline.height, options.fontPath);
     Player player(timeline, catalog, backend);
     for (const auto& output : outputs) player.AddOutput(*output);
-    player.Play(options.first, options.end);
+    player.Play(options.first, options.end, options.FirstDrawn(timeline));
     backend.Messages().Flush();
     return RunStatus(player.GetRunner(), backend.MessageCount(), backend.GlErrors(), options.strict);
 }

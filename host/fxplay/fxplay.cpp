@@ -91,7 +91,7 @@ int RunTrace(const fxhost::Timeline& timeline, const fxhost::EffectCatalog& cata
     TraceOutput output(backend);
     fxhost::Player player(timeline, catalog, backend);
     player.AddOutput(output);
-    player.Play(options.first, options.end);
+    player.Play(options.first, options.end, options.FirstDrawn(timeline));
     backend.Messages().Flush();
     return fxhost::RunStatus(player.GetRunner(), backend.MessageCount(), 0, options.strict);
 }
@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
     bool list = false, json = false, quiet = false;
     std::string modulePath = fxhost::DefaultModulePath();
     std::string backendName = kDefaultBackend;
-    std::string range, size;
+    std::string range, size, warmup;
     double fps = 0;
     int frame = 0;
     std::vector<std::string> overrides;
@@ -144,6 +144,9 @@ int main(int argc, char** argv) {
         app.add_option("-o,--output", options.framePath, "PNG file of --frame")->capture_default_str();
     CLI::Option* rangeOption =
         app.add_option("--range", range, "Frames A to B - 1 only (A:B; earlier frames are drawn, not written)");
+    CLI::Option* warmupOption = app.add_option("--warmup", warmup,
+                   "Before --frame or --range, draw only the last SECONDS (or all, the default: exact); "
+                   "earlier frames are passed: every effect call made, nothing drawn");
     app.add_option("--size", size, "Display size WIDTHxHEIGHT, instead of the timeline's");
     app.add_option("--fps", fps, "Frames per second, instead of the timeline's")->check(CLI::Range(0.001, 1000.0));
     app.add_option("--set", overrides, "Set a parameter: ID.KEY=VALUE (repeatable)");
@@ -193,6 +196,13 @@ int main(int argc, char** argv) {
             options.framePath.clear();
         }
         options.progress = !quiet;
+        if (warmupOption->count() > 0) {
+            try {
+                options.warmup = fxhost::WarmUp::Parse(warmup);
+            } catch (const std::invalid_argument& error) {
+                throw Usage(std::string("--warmup: ") + error.what());
+            }
+        }
 
         if (backendName == "trace") return RunTrace(timeline, module.Catalog(), options);
 #if FX_HOST_GL

@@ -160,24 +160,47 @@ void GeometryCache::UploadFaces(CachedGeometry& entry, std::string& problem) {
                          refused, faceCount);
 }
 
-CachedGeometry* GeometryCache::Refresh(std::uint32_t handle, bool suppliedNormals,
-                                       std::string& problem) {
+CachedGeometry* GeometryCache::Live(std::uint32_t handle) {
     if (handle == 0 || handle > entries_.size()) return nullptr;
     CachedGeometry& entry = entries_[handle - 1];
-    if (entry.geometry == nullptr) return nullptr;
+    return entry.geometry != nullptr ? &entry : nullptr;
+}
+
+CachedGeometry* GeometryCache::Refresh(std::uint32_t handle, bool suppliedNormals,
+                                       std::string& problem) {
+    CachedGeometry* found = Live(handle);
+    if (found == nullptr) return nullptr;
+    CachedGeometry& entry = *found;
     fx::GeometryInterface& g = *entry.geometry;
     const std::uint32_t oldCount = entry.vertexCount;
-    if (!entry.uploaded || g.VerticesChanged() || entry.suppliedNormals != suppliedNormals) {
+    if (!entry.uploaded || entry.owesVertices || g.VerticesChanged() || entry.suppliedNormals != suppliedNormals) {
         UploadVertices(entry, suppliedNormals);
         g.SetVerticesChanged(false);
+        entry.owesVertices = false;
     }
-    if (!entry.uploaded || g.FacesChanged() || oldCount != entry.vertexCount) {
+    if (!entry.uploaded || entry.owesFaces || g.FacesChanged() || oldCount != entry.vertexCount) {
         UploadFaces(entry, problem);
         // Clearing never sorts; only a true flag does.
         g.SetFacesChanged(false);
+        entry.owesFaces = false;
     }
     entry.uploaded = true;
     return &entry;
+}
+
+bool GeometryCache::Pass(std::uint32_t handle) {
+    CachedGeometry* entry = Live(handle);
+    if (entry == nullptr) return false;
+    fx::GeometryInterface& g = *entry->geometry;
+    if (g.VerticesChanged()) {
+        g.SetVerticesChanged(false);
+        entry->owesVertices = true;
+    }
+    if (g.FacesChanged()) {
+        g.SetFacesChanged(false);
+        entry->owesFaces = true;
+    }
+    return true;
 }
 
 }  // namespace fxhost

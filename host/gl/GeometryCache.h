@@ -30,6 +30,9 @@ struct CachedGeometry {
     std::uint32_t channelCount = 0;    // as uploaded, at most kMaxChannels
     bool suppliedNormals = false;      // which normals were uploaded
     bool uploaded = false;
+    // Changes taken from the shape while frames were passed (its flags were
+    // cleared then): the next Refresh uploads them.
+    bool owesVertices = false, owesFaces = false;
     std::vector<MaterialRange> ranges;  // faces grouped by material, ascending
     std::uint32_t faceCount = 0;        // faces uploaded (bad faces left out)
     // Bytes of storage the two GL buffers have: a smaller upload reuses it.
@@ -58,8 +61,13 @@ public:
     // FacesChanged or the vertex count moved. Null for unknown handles.
     // `problem` receives a note when faces had to be left out.
     CachedGeometry* Refresh(std::uint32_t handle, bool suppliedNormals, std::string& problem);
+    // A draw of a passed frame: the shape's change flags are taken and cleared
+    // as an upload would clear them, and the upload is owed to the next
+    // Refresh. False for unknown handles.
+    bool Pass(std::uint32_t handle);
 
 private:
+    CachedGeometry* Live(std::uint32_t handle);
     void UploadVertices(CachedGeometry& entry, bool suppliedNormals);
     void UploadFaces(CachedGeometry& entry, std::string& problem);
     std::vector<CachedGeometry> entries_;  // handle h at index h - 1

@@ -61,9 +61,7 @@ GlBackend::GlBackend(std::uint32_t width, std::uint32_t height, const std::strin
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         throw std::runtime_error(Printf("no %u x %u picture can be made", width, height));
     glViewport(0, 0, w, h);
-    glClearColor(0, 0, 0, 1);
-    glClearDepth(1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    ClearPicture();
     glDepthFunc(GL_LEQUAL);
 
     screenProgram_ = std::make_unique<GlProgram>(shaders::kScreenVertex, shaders::kScreenFragment);
@@ -132,6 +130,26 @@ GlBackend::~GlBackend() {
 
 void GlBackend::HostMessage(const std::string& text) { Backend::OnMessage(text); }
 
+// Black, depth at the far plane: the picture before a run's first frame.
+void GlBackend::ClearPicture() {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glClearColor(0, 0, 0, 1);
+    glClearDepth(1);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    screenStale_ = depthStale_ = false;
+    leftoversShown_ = copiedWhilePassing_ = false;
+}
+
+bool GlBackend::Rasterising() {
+    if (Passing()) return false;
+    if (screenStale_ || depthStale_) {
+        leftoversShown_ = true;
+        screenStale_ = depthStale_ = false;
+    }
+    return true;
+}
+
 void GlBackend::CheckErrors(const char* operation) {
     for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError()) {
         ++glErrors_;
@@ -145,6 +163,7 @@ std::uint32_t GlBackend::RenderState(std::uint32_t state) const {
 
 void GlBackend::BeginFrame(int, float) {
     facesDrawn_ = 0;
+    if (Passing()) screenStale_ = depthStale_ = true;
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     glViewport(0, 0, static_cast<GLsizei>(Width()), static_cast<GLsizei>(Height()));
 }
@@ -155,6 +174,7 @@ void GlBackend::ReleaseRunResources() {
     textures_.Clear();
     geometries_.Clear();
     camera_ = nullptr;
+    ClearPicture();
     CheckErrors("releasing the run's textures and shapes");
 }
 
@@ -184,6 +204,11 @@ void GlBackend::CopyPictureToTexture(int source, fx::TextureHandle texture, int 
                                      int dstRight, int dstBottom) {
     TextureEntry* entry = textures_.Find(texture);
     if (source != 0 || entry == nullptr) return;  // only the picture is a source
+    if (Passing()) {
+        copiedWhilePassing_ = true;
+        return;
+    }
+    Rasterising();  // a copy of leftovers shows them later
     int from[4], to[4];
     if (!Rectangle(srcLeft, srcTop, srcRight, srcBottom, static_cast<int>(Width()),
                    static_cast<int>(Height()), from) ||
@@ -209,9 +234,16 @@ void GlBackend::ClearBuffers(std::uint32_t flags, int left, int top, int right, 
     if ((flags & fx::kClearColor) != 0) mask |= GL_COLOR_BUFFER_BIT;
     if ((flags & fx::kClearDepth) != 0) mask |= GL_DEPTH_BUFFER_BIT;
     int area[4];
-    if (mask == 0 || !Rectangle(left, top, right, bottom, static_cast<int>(Width()),
-                                static_cast<int>(Height()), area))
+    if (mask == 0 || Passing() ||
+        !Rectangle(left, top, right, bottom, static_cast<int>(Width()), static_cast<int>(Height()), area))
         return;
+    if (area[0] == 0 && area[1] == 0 && area[2] == static_cast<int>(Width()) &&
+        area[3] == static_cast<int>(Height())) {
+        if ((mask & GL_COLOR_BUFFER_BIT) != 0) screenStale_ = false;
+        if ((mask & GL_DEPTH_BUFFER_BIT) != 0) depthStale_ = false;
+    } else {
+        Rasterising();  // a part cleared: the leftovers around it stay
+    }
     const std::uint32_t color = states_[fx::kStateClearColor];
     glClearColor(Channel(color, 16), Channel(color, 8), Channel(color, 0), 1.0f);
     glEnable(GL_SCISSOR_TEST);
@@ -290,6 +322,7 @@ void GlBackend::DrawPolygon(const fx::ScreenVertex* vertices, int count) {
         HostMessage(Printf("polygon of %d vertices refused (at most %d)", count, kMaxPolygonVertices));
         return;
     }
+    if (!Rasterising()) return;
     scratch_.clear();
     for (int i = 0; i < count; ++i) {
         const fx::ScreenVertex& v = vertices[i];
@@ -306,7 +339,7 @@ void GlBackend::DrawPolygon(const fx::ScreenVertex* vertices, int count) {
 }
 
 void GlBackend::OnDrawText(int x, int y, std::uint32_t color, const std::string& text) {
-    if (font_ == nullptr || text.empty()) return;
+    if (font_ == nullptr || text.empty() || !Rasterising()) return;
     glyphs_.clear();
     font_->Layout(text, static_cast<float>(x), static_cast<float>(y), glyphs_);
     const float r = Channel(color, 16), g = Channel(color, 8), b = Channel(color, 0);
@@ -345,6 +378,16 @@ void GlBackend::SetWorldTransform(const fx::Matrix* world) {
 void GlBackend::SetCamera(const fx::CameraRecord* camera) { camera_ = camera; }
 
 int GlBackend::DrawGeometry(fx::MeshHandle handle) {
+    if (Passing()) {
+        if (!geometries_.Pass(handle)) {
+            HostMessage(Printf("DrawGeometry: unknown shape handle %u", handle));
+        } else if (camera_ != nullptr) {
+            drawnCamera_ = *camera_;
+            hasDrawnCamera_ = true;
+        }
+        return 0;
+    }
+    Rasterising();
     std::string problem;
     CachedGeometry* entry = geometries_.Refresh(handle, states_[fx::kStateSuppliedNormals] != 0, problem);
     if (!problem.empty()) HostMessage(Printf("shape %u: ", handle) + problem);

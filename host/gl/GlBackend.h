@@ -47,8 +47,10 @@ public:
     GLuint PictureFramebuffer() const { return framebuffer_; }
 
     // After a run has ended: frees the textures and shapes its effects left
-    // (a mesh never frees its textures), so that the next run starts empty.
+    // (a mesh never frees its textures) and clears the picture, so that the
+    // next run starts as on a new back-end (and its picture is exact).
     void ReleaseRunResources();
+    bool PictureExact() const override { return !copiedWhilePassing_ && !leftoversShown_; }
     // Textures and shapes the effects hold now.
     std::size_t LiveTextures() const { return textures_.LiveCount(); }
     std::size_t LiveShapes() const { return geometries_.LiveCount(); }
@@ -102,6 +104,11 @@ private:
     void DrawScreen(const std::vector<ScreenVertexGl>& vertices, GLenum primitive, ScreenMode mode,
                     GLuint texture);
     void HostMessage(const std::string& text);
+    void ClearPicture();
+    // Before an operation that changes or reads the picture: false while
+    // passing. The first such operation after a pass that finds the screen or
+    // depth buffer not wholly cleared since lets the pass's leftovers show.
+    bool Rasterising();
 
     GLuint framebuffer_ = 0, colorTexture_ = 0, depthBuffer_ = 0;
     GLuint screenArray_ = 0, screenBuffer_ = 0;
@@ -129,6 +136,11 @@ private:
     std::vector<GlyphQuad> glyphs_;
     int glErrors_ = 0;
     std::uint64_t facesDrawn_ = 0;
+    // Since the last pass, not yet wholly cleared: they hold what the frames
+    // before it drew, which passed frames did not change.
+    bool screenStale_ = false, depthStale_ = false;
+    bool leftoversShown_ = false;      // drawn over (or copied) stale buffers
+    bool copiedWhilePassing_ = false;  // a texture missed a screen copy
 };
 
 }  // namespace fxhost

@@ -27,6 +27,16 @@ public:
     // The picture drawn so far, RGBA, top row first, width x height x 4.
     // Back-ends that draw nothing leave `rgba` empty.
     virtual void ReadPicture(std::vector<std::uint8_t>& rgba) { rgba.clear(); }
+    // A passed frame: the run makes every call of the frame and the back-end
+    // answers each as when drawing (handles, textures, shapes read, camera),
+    // but nothing reaches the picture. Set by the run loop around the frame.
+    void SetPassing(bool passing) { passing_ = passing; }
+    bool Passing() const { return passing_; }
+    // Whether the picture is byte for byte what a run that drew every frame
+    // would show: false once pixels of a passed frame may show through (a
+    // screen copy made while passing, or a drawn frame that did not clear the
+    // whole screen and depth buffer before drawing after a pass).
+    virtual bool PictureExact() const { return true; }
     // One operation on an effect instance, before the call: `id` of the
     // instance, `operation` with its arguments as text.
     virtual void EffectOperation(const std::string& /*id*/, const std::string& /*operation*/) {}
@@ -65,6 +75,7 @@ private:
     float senderTime_ = 0;
     MessageLog messages_;
     int messageCount_ = 0;
+    bool passing_ = false;
     std::string drawnText_;  // DrawText's text, its capacity kept from call to call
 };
 

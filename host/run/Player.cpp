@@ -1,5 +1,7 @@
 #include "Player.h"
 
+#include <algorithm>
+
 namespace fxhost {
 
 Player::Player(const Timeline& timeline, const EffectCatalog& catalog, Backend& backend)
@@ -23,14 +25,23 @@ void Player::Draw(int index, bool shown) {
     for (FrameOutput* output : outputs_) output->Frame(frame);
 }
 
+void Player::Pass(int index) {
+    for (FrameOutput* output : outputs_) output->BeforeFrame(index, false);
+    runner_.PassFrame(index);
+}
+
 void Player::Finish() {
     runner_.Finish();
     for (FrameOutput* output : outputs_) output->Finish();
 }
 
-void Player::Play(int first, int end) {
+void Player::Play(int first, int end, int firstDrawn) {
     Start();
-    for (int i = 0; i < end; ++i) Draw(i, i >= first);
+    firstDrawn = std::min(firstDrawn, first);  // a shown frame is always drawn
+    for (int i = 0; i < end; ++i) {
+        if (i < firstDrawn) Pass(i);
+        else Draw(i, i >= first);
+    }
     Finish();
 }
 

@@ -27,10 +27,14 @@ public:
     void Start();
     // Draws frame `index` and, when `shown`, hands it to the outputs.
     void Draw(int index, bool shown = true);
+    // Passes frame `index` (Runner::PassFrame); the outputs see it as a frame
+    // not shown.
+    void Pass(int index);
     // Ends the run, then finishes every output (which may throw).
     void Finish();
-    // Start, frames 0 to end - 1 (shown from `first` on), Finish.
-    void Play(int first, int end);
+    // Start, frames 0 to end - 1 (shown from `first` on, passed before
+    // `firstDrawn`), Finish.
+    void Play(int first, int end, int firstDrawn = 0);
 
     // The run, for live calls (parameters, held keys) and its figures.
     Runner& GetRunner() { return runner_; }

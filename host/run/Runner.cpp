@@ -227,6 +227,12 @@ std::vector<std::string> Runner::RenderOrder(float time) const {
 
 void Runner::RenderFrame(int index) { RenderAt(index, static_cast<float>(timeline_.FrameTime(index))); }
 
+void Runner::PassFrame(int index) {
+    backend_.SetPassing(true);
+    RenderFrame(index);
+    backend_.SetPassing(false);
+}
+
 void Runner::RenderAt(int index, float time) {
     SetKeys(time);
     backend_.BeginFrame(index, time);

@@ -52,6 +52,10 @@ public:
     void RenderFrame(int index);
     // One frame at `time` seconds; `index` is what the back-end is told.
     void RenderAt(int index, float time);
+    // Frame `index` passed: the same calls as RenderFrame, on a back-end that
+    // rasterises nothing meanwhile (Backend::SetPassing), so that the effects
+    // reach later frames in the state of a drawn run, at a fraction of the cost.
+    void PassFrame(int index);
 
     // Sets a text parameter (UTF-8) of the live instance `id` through the same
     // calls as the start of a run; its Prepare runs before its next Render.

@@ -326,6 +326,36 @@ TEST_F(GlBackendTest, ShapesAreDrawnThroughTheCameraAndUploadedAgainWhenFlagged)
     EXPECT_EQ(backend.GlErrors(), 0);
 }
 
+// A passed frame reads a shape's flags and clears them as a drawn one does;
+// what changed meanwhile is uploaded when the shape is next drawn.
+TEST_F(GlBackendTest, ShapeChangedWhilePassedIsReadAgainWhenNextDrawn) {
+    GlBackend backend(160, 120, "");
+    SquareShape shape;
+    const fx::MeshHandle handle = backend.RegisterGeometry(&shape);
+    fx::CameraRecord camera{fx::kIdentityMatrix, 90, 1, 1000, 160, 120};
+    camera.matrix.m[3][2] = 100;
+    const auto frame = [&](bool passing) {
+        backend.SetPassing(passing);
+        backend.BeginFrame(0, 0);
+        backend.ClearBuffers(3, -1, -1, -1, -1);
+        backend.SetCamera(&camera);
+        backend.DrawGeometry(handle);
+        backend.EndFrame();
+        backend.SetPassing(false);
+    };
+    frame(false);
+    EXPECT_EQ(backend.FacesDrawn(), 2u);
+    shape.faces_ = {{0, 1, 2, 0}};
+    shape.SetFacesChanged(true);
+    frame(true);
+    EXPECT_EQ(backend.FacesDrawn(), 0u);
+    EXPECT_FALSE(shape.FacesChanged());  // as the module sees after a drawn frame
+    frame(false);
+    EXPECT_EQ(backend.FacesDrawn(), 1u);
+    EXPECT_TRUE(backend.PictureExact());  // every frame begins with a whole clear
+    EXPECT_EQ(backend.GlErrors(), 0);
+}
+
 // The demo's camera path around the Visor's sphere, Z held for five frames.
 constexpr const char* kViewer = R"(
 [timeline]
@@ -373,6 +403,94 @@ TEST_F(GlBackendTest, VisorSphereIsSeenThroughTheCameraPathAndLosesFacesWhileZIs
     EXPECT_EQ(faces[5], 548u);
     EXPECT_EQ(faces[9], 540u);
     EXPECT_EQ(faces[12], 540u);
+}
+
+// Frames passed before `firstDrawn`, drawn from there to `frame`.
+struct PassedRun {
+    Picture picture;
+    bool exact = false;
+    std::vector<std::uint32_t> faces;  // of the shapes after `frame`
+};
+
+PassedRun PlayPassing(const std::string& text, int frame, int firstDrawn) {
+    const Timeline timeline = ParseTestTimeline(text);
+    GlBackend backend(timeline.width, timeline.height, DefaultFontPath());
+    PassedRun run;
+    run.picture = {{}, static_cast<int>(timeline.width), static_cast<int>(timeline.height)};
+    Player player(timeline, TestCatalog(), backend);
+    player.Start();
+    for (int i = 0; i <= frame; ++i) {
+        if (i < firstDrawn) player.Pass(i);
+        else player.Draw(i, false);
+    }
+    backend.ReadPicture(run.picture.rgba);
+    run.exact = backend.PictureExact();
+    run.faces = backend.ShapeFaceCounts();
+    player.Finish();
+    EXPECT_EQ(backend.GlErrors(), 0);
+    return run;
+}
+
+int LargestDifference(const Picture& a, const Picture& b) {
+    int largest = 0;
+    for (std::size_t i = 0; i < a.rgba.size(); ++i) largest = std::max(largest, std::abs(a.rgba[i] - b.rgba[i]));
+    return largest;
+}
+
+// The moving square alone: every frame leaves it where it was.
+constexpr const char* kSmear = R"(
+[timeline]
+width = 160
+height = 120
+fps = 25
+end = 2
+[[effect]]
+id = "square"
+effect = "Square"
+X0 = 10
+X1 = 150
+Y = 50
+Size = 8
+)";
+
+// The viewer with Z held from 0.2 s to 0.4 s, for two seconds.
+std::string LongViewer() {
+    std::string text = kViewer;
+    text.replace(text.find("end = 1"), 7, "end = 2");
+    return text;
+}
+
+// Whatever was passed, the effects reach the wanted frame in the state of a
+// drawn run. The picture is the same byte for byte when nothing of a passed
+// frame can show (each frame clears first, nothing copies the screen), and
+// says so; otherwise it differs where earlier pictures show through.
+TEST_F(GlBackendTest, PassedFramesLeaveTheEffectsAsDrawnOnesAndSayWhenThePictureIsExact) {
+    struct Case {
+        const char* name;
+        std::string timeline;
+        int frame, firstDrawn;
+        bool exact;
+        int largestDifference;  // levels of 255, against every frame drawn
+        bool differs;
+    };
+    const Case cases[] = {
+        {"viewer, Z held while passing", LongViewer(), 30, 30, true, 0, false},
+        {"viewer, a warm-up of two frames", LongViewer(), 30, 28, true, 0, false},
+        // The trail fades to nothing within the second: the same bytes, not known to be.
+        {"trail, warmed up for a second", kTrail, 45, 20, false, 0, false},
+        {"trail, nothing warmed up", kTrail, 45, 45, false, 255, true},
+        {"a square never cleared away", kSmear, 45, 40, false, 255, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PassedRun drawn = PlayPassing(c.timeline, c.frame, 0);
+        const PassedRun passed = PlayPassing(c.timeline, c.frame, c.firstDrawn);
+        EXPECT_TRUE(drawn.exact);
+        EXPECT_EQ(passed.exact, c.exact);
+        EXPECT_EQ(passed.faces, drawn.faces);
+        EXPECT_LE(LargestDifference(passed.picture, drawn.picture), c.largestDifference);
+        EXPECT_EQ(passed.picture.rgba != drawn.picture.rgba, c.differs);
+    }
 }
 
 // A live host restarts runs on one back-end: what each run's effects leave
