@@ -10,8 +10,9 @@ packages=(
   # fxplay: headless OpenGL (EGL surfaceless, llvmpipe), font, image files, video
   libegl-dev libgl-dev libopengl-dev libegl-mesa0 libgl1-mesa-dri
   libfreetype-dev fonts-dejavu-core libstb-dev libdeflate-dev ffmpeg
-  # fxstudio: window and panel; its tests run it on a private X server
-  libglfw3-dev libimgui-dev xvfb xauth xdotool python3
+  # fxstudio: window and panel, music (decoding, sound); its tests run it on a
+  # private X server
+  libglfw3-dev libimgui-dev libsndfile1-dev libsdl2-dev xvfb xauth xdotool python3
 )
 # --windows: the 32-bit Windows cross compiler and Wine to run what it builds
 # (scripts/test-windows.sh); Wine's 32-bit runtime needs the i386 architecture.

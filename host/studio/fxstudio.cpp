@@ -13,9 +13,10 @@
 #include "host/font/FontAtlas.h"
 #include "host/model/Override.h"
 #include "host/run/ModuleLoader.h"
-#include "host/studio/live/MusicPlayer.h"
+#include "host/run/WarmUp.h"
 #include "host/studio/live/PlaybackClock.h"
 #include "host/studio/live/Session.h"
+#include "host/studio/live/Soundtrack.h"
 #include "host/studio/live/StatusFile.h"
 #include "host/studio/ui/Panel.h"
 #include "host/studio/ui/StudioKeys.h"
@@ -42,24 +43,41 @@ struct Options {
     std::vector<std::string> edits;  // ID.KEY=VALUE, made as the panel makes them
     double seek = 0;
     double quitAfter = -1;
+    fxhost::WarmUp warmup;
     bool paused = false;
     bool noPanel = false;
     bool noOverlay = false;
 };
 
+// Playback's two clocks: the music when it plays, else real time.
+struct Clocks {
+    PlaybackClock& realTime;
+    Soundtrack& music;
+
+    // The play head at `now`, timeline seconds.
+    double PlayHead(double now) const { return music.IsClock() ? music.Time() : realTime.TimeAt(now); }
+    // Playing from `time` (a start, a resume, a jump).
+    void PlayFrom(double time, double now) {
+        realTime.Play(time, now);
+        music.Play(time);
+    }
+};
+
 // What a key of the studio does.
-void RunCommand(Command command, Session& session, PlaybackClock& clock, double now, const Panel& panel) {
+void RunCommand(Command command, Session& session, Clocks& clocks, double now, const Panel& panel) {
     StudioState& state = session.state;
     switch (command) {
     case Command::PlayPause:
         state.playing = !state.playing;
-        if (state.playing) clock.Play(now);
+        if (state.playing) clocks.PlayFrom(state.time, now);
+        else clocks.music.Pause();
         break;
     case Command::Step:
         if (!state.playing) session.Advance();
         break;
     case Command::Home: session.Restart(0); break;
     case Command::Restart: session.Restart(state.frame); break;
+    case Command::ExactRestart: session.Restart(state.frame, true); break;
     case Command::Loop: state.loop = !state.loop; break;
     case Command::Overlay: state.showOverlay = !state.showOverlay; break;
     case Command::Panel: state.showPanel = !state.showPanel; break;
@@ -78,26 +96,39 @@ void RunCommand(Command command, Session& session, PlaybackClock& clock, double 
     }
 }
 
-// The music plays while playback does, from the play head: started when
-// playback starts or jumps (a seek, a restart, a loop), stopped when it pauses.
-void FollowPlayback(MusicPlayer& music, const Session& session, int& lastFrame) {
+// While playing, the frame at the play head is shown: the frames before it
+// that were not shown are passed. At the end, playback loops or stops. True
+// when a frame was drawn; `passed` gets the frames passed to keep up.
+bool FollowPlayHead(Session& session, const Clocks& clocks, double now, int& passed) {
+    passed = 0;
     const fxhost::Timeline* timeline = session.CurrentTimeline();
-    const bool wanted = session.state.playing && timeline != nullptr && !timeline->music.empty();
-    const int frame = session.state.frame;
-    if (!wanted) {
-        music.Stop();
-    } else if (!music.Playing() || (frame != lastFrame && frame != lastFrame + 1)) {
-        music.Play(timeline->music, session.state.time - timeline->musicOffset);
-    }
-    lastFrame = frame;
+    StudioState& state = session.state;
+    if (!state.playing || timeline == nullptr || !session.Running()) return false;
+    const double playHead = clocks.PlayHead(now);
+    if (state.hasMusic) state.musicTime = playHead;
+    // Past the last frame's time by a whole frame: the end is reached.
+    const int wanted = playHead >= timeline->FrameTime(timeline->FrameCount()) ? timeline->FrameCount()
+                                                                                 : session.FrameAt(playHead);
+    if (wanted <= state.frame) return false;
+    const int before = state.frame, jumps = state.jumps;
+    const bool drawn = session.AdvanceTo(wanted);
+    if (drawn && state.jumps == jumps) passed = std::max(0, state.frame - before - 1);
+    return drawn;
+}
+
+// Seconds until the frame after the one on screen is due.
+double UntilNextFrame(const Session& session, const Clocks& clocks, double now) {
+    const fxhost::Timeline* timeline = session.CurrentTimeline();
+    if (timeline == nullptr) return kIdleWaitSeconds;
+    return timeline->FrameTime(session.state.frame + 1) - clocks.PlayHead(now);
 }
 
 // What the panel asked for, carried out as the keys' commands are.
-void RunPanelActions(const std::vector<PanelAction>& actions, Session& session, PlaybackClock& clock,
+void RunPanelActions(const std::vector<PanelAction>& actions, Session& session, Clocks& clocks,
                      const Panel& panel) {
     for (const PanelAction& action : actions) {
         switch (action.kind) {
-        case PanelAction::Kind::Command: RunCommand(action.command, session, clock, StudioWindow::Now(), panel); break;
+        case PanelAction::Kind::Command: RunCommand(action.command, session, clocks, StudioWindow::Now(), panel); break;
         case PanelAction::Kind::Seek: session.Seek(action.frame); break;
         case PanelAction::Kind::Edit: session.Edit(action.id, action.key, action.text); break;
         }
@@ -106,17 +137,19 @@ void RunPanelActions(const std::vector<PanelAction>& actions, Session& session, 
 
 // The picture letterboxed beside the panel, the overlay over it; then what
 // the panel asked for.
-void DrawWindow(StudioWindow& window, Panel& panel, Session& session, PlaybackClock& clock, double frameMs) {
+// Returns whether the panel asked for anything.
+bool DrawWindow(StudioWindow& window, Panel& panel, Session& session, Clocks& clocks, double frameMs) {
     window.BeginUi();
     std::vector<PanelAction> actions;
-    if (session.state.showPanel) panel.Draw(session, clock, actions);
-    if (session.state.showOverlay) panel.DrawOverlay(session, clock, frameMs);
+    if (session.state.showPanel) panel.Draw(session, clocks.realTime, actions);
+    if (session.state.showOverlay) panel.DrawOverlay(session, clocks.realTime, frameMs);
     const StudioBackend* backend = session.Running() ? session.Backend() : nullptr;
     window.Present(backend != nullptr ? backend->PictureFramebuffer() : 0,
                    backend != nullptr ? static_cast<int>(backend->Width()) : 0,
                    backend != nullptr ? static_cast<int>(backend->Height()) : 0,
                    session.state.showPanel ? kPanelWidth : 0);
-    RunPanelActions(actions, session, clock, panel);
+    RunPanelActions(actions, session, clocks, panel);
+    return !actions.empty();
 }
 
 // "ID.KEY=VALUE" through the same call as an edit in the panel.
@@ -138,50 +171,65 @@ int Run(const Options& options) {
     }
     StudioWindow window("fxstudio - " + options.timelinePath, 640 + static_cast<int>(kPanelWidth), 560);
     Session session(options.timelinePath, module.Catalog(), options.fontPath, options.outDir);
+    session.SetWarmUp(options.warmup);
     StudioState& state = session.state;
     state.showPanel = !options.noPanel;
     state.showOverlay = !options.noOverlay;
     state.playing = !options.paused;
-    if (session.Load(0) && options.seek > 0) session.Seek(session.FrameAt(options.seek));
+    session.Load(options.seek);
     for (const std::string& edit : options.edits) ApplyEdit(session, edit);
     if (!state.refusal.empty()) std::fprintf(stderr, "fxstudio: %s\n", state.refusal.c_str());
 
     Panel panel;
-    MusicPlayer music;
-    int musicFrame = -1;  // the frame the music was last in step with
+    Soundtrack music;
+    music.Follow(session.CurrentTimeline(), state);
+    if (!state.notice.empty()) std::fprintf(stderr, "fxstudio: %s\n", state.notice.c_str());
     const double fps = session.CurrentTimeline() != nullptr ? session.CurrentTimeline()->fps : 25;
-    PlaybackClock clock(fps);
+    PlaybackClock realTime(fps);
+    Clocks clocks{realTime, music};
     const double started = StudioWindow::Now();
-    clock.Play(started);
+    if (state.playing) clocks.PlayFrom(state.time, started);
+    else music.Seek(state.time);
+    int jumps = state.jumps;
     double lastFileCheck = started, lastStatus = -1, frameMs = 0;
-    bool changed = true, shotTaken = false;
+    bool changed = true, statusNow = true, shotTaken = false;
     int uiPasses = 2;
     double frameMsTotal = 0;  // over the frames drawn while playing
     int framesTimed = 0;
     double lastPresent = 0;
     const auto writeStatus = [&](bool running) {
         if (options.statusPath.empty()) return;
-        FrameFigures figures{clock.LateFrames(), frameMs, framesTimed > 0 ? frameMsTotal / framesTimed : 0,
+        FrameFigures figures{realTime.LateFrames(), frameMs, framesTimed > 0 ? frameMsTotal / framesTimed : 0,
                              state.playing};
         WriteStatus(options.statusPath, StatusJson(session, figures, running));
     };
+    // After a seek, restart or reload the clocks go on from the frame shown.
+    const auto followJumps = [&] {
+        if (state.jumps == jumps) return;
+        jumps = state.jumps;
+        statusNow = true;
+        if (state.playing) clocks.PlayFrom(state.time, StudioWindow::Now());
+        else music.Seek(state.time);
+    };
 
     while (!state.quit && !window.CloseRequested()) {
-        const double now = StudioWindow::Now();
-        const double wait = state.playing ? clock.Wait(now) : kIdleWaitSeconds;
+        const double wait = state.playing ? UntilNextFrame(session, clocks, StudioWindow::Now()) : kIdleWaitSeconds;
         window.Wait(wait > 0 ? std::min(wait, kIdleWaitSeconds) : 0);
         for (const KeyEvent& key : window.TakeKeys()) {
             changed = true;
             if (IsStudioKey(key.glfwKey, key.mods)) {
                 if (key.down)
-                    if (const KeyBinding* binding = FindBinding(key.glfwKey, key.mods))
-                        RunCommand(binding->command, session, clock, StudioWindow::Now(), panel);
+                    if (const KeyBinding* binding = FindBinding(key.glfwKey, key.mods)) {
+                        RunCommand(binding->command, session, clocks, StudioWindow::Now(), panel);
+                        statusNow = true;
+                    }
                 continue;
             }
             const int virtualKey = VirtualKeyOfGlfwKey(key.glfwKey);
             // Releases always pass, so that no key stays down for the effects.
             if (virtualKey != 0 && (!key.down || !window.PanelTakesKeys())) session.HoldKey(virtualKey, key.down);
         }
+        followJumps();
         // The effects read keys only while the window has the keyboard and no
         // text is being typed into the panel.
         VorlamSetInputEnabled(window.Focused() && !window.PanelTakesKeys() ? 1 : 0);
@@ -194,27 +242,31 @@ int Run(const Options& options) {
             const std::size_t errors = state.errors.size();
             session.CheckFiles();
             changed = changed || reloads != state.reloads || errors != state.errors.size();
-            if (const fxhost::Timeline* timeline = session.CurrentTimeline()) clock.SetFps(timeline->fps);
+            if (const fxhost::Timeline* timeline = session.CurrentTimeline()) realTime.SetFps(timeline->fps);
+            if (reloads != state.reloads) music.Follow(session.CurrentTimeline(), state);
+            followJumps();
         }
 
-        bool drawn = false;
         const double frameStart = StudioWindow::Now();
-        if (state.playing && clock.Wait(frameStart) <= 0) drawn = session.Advance();
-        FollowPlayback(music, session, musicFrame);
+        int passed = 0;
+        const bool drawn = FollowPlayHead(session, clocks, frameStart, passed);
+        followJumps();  // a loop back to the start
+        if (!state.playing && music.Playing()) music.Pause();  // the end reached
 
         // The window is drawn for a new frame, after input (twice: the UI
         // answers a click in the frame after it), and now and then.
         if (window.TakeActivity()) uiPasses = 2;
         if (drawn || uiPasses > 0 || StudioWindow::Now() - lastPresent >= kRefreshSeconds) {
             uiPasses = std::max(0, uiPasses - 1);
-            DrawWindow(window, panel, session, clock, frameMs);
+            if (DrawWindow(window, panel, session, clocks, frameMs)) statusNow = true;
             lastPresent = StudioWindow::Now();
+            followJumps();
         }
         if (drawn) {
             frameMs = (lastPresent - frameStart) * 1e3;
             frameMsTotal += frameMs;
             ++framesTimed;
-            clock.Shown(lastPresent);
+            realTime.Shown(lastPresent, passed);
             changed = true;
         }
 
@@ -227,14 +279,18 @@ int Run(const Options& options) {
                 state.quit = true;
             }
         }
-        if (changed && StudioWindow::Now() - lastStatus >= kStatusSeconds) {
+        // Seeks, edits, reloads and steps are written at once; playback at
+        // most every kStatusSeconds.
+        if (statusNow || (changed && StudioWindow::Now() - lastStatus >= kStatusSeconds)) {
+            // While playing, musicTime stays the play head the frame shown was chosen by.
+            if (state.hasMusic && !state.playing) state.musicTime = music.Time();
             writeStatus(true);
             lastStatus = StudioWindow::Now();
-            changed = false;
+            changed = statusNow = false;
         }
     }
     writeStatus(false);  // with the shapes and textures the run holds at the end
-    music.Stop();
+    music.Pause();
     session.Finish();
     return 0;
 }
@@ -249,8 +305,13 @@ int main(int argc, char** argv) {
     app.add_flag("--keys", keys, "Print the studio's keys as a Markdown table and exit");
     app.add_option("--module", options.modulePath, "Path of the effects module")->capture_default_str();
     app.add_option("--font", options.fontPath, "TrueType font for text")->capture_default_str();
-    app.add_option("--seek", options.seek, "Start at this time, in seconds (earlier frames drawn unseen)")
+    app.add_option("--seek", options.seek, "Start at this time, in seconds (the frames before the warm-up passed)")
         ->check(CLI::NonNegativeNumber);
+    std::string warmup;
+    CLI::Option* warmupOption = app.add_option(
+        "--warmup", warmup,
+        "Seconds drawn before the frame that a seek, restart or reload reaches (default 2; all: every frame, "
+        "exact); the frames before are passed: every effect call made, nothing drawn");
     app.add_flag("--paused", options.paused, "Start paused");
     app.add_option("--quit-after", options.quitAfter, "Close after this many seconds")->check(CLI::NonNegativeNumber);
     app.add_option("--status", options.statusPath, "Write the studio's status as JSON to FILE (while running and at the end)");
@@ -264,6 +325,14 @@ int main(int argc, char** argv) {
     if (keys) {
         std::fputs(KeyTableMarkdown().c_str(), stdout);
         return 0;
+    }
+    if (warmupOption->count() > 0) {
+        try {
+            options.warmup = fxhost::WarmUp::Parse(warmup);
+        } catch (const std::invalid_argument& error) {
+            std::fprintf(stderr, "fxstudio: --warmup: %s\n", error.what());
+            return 2;
+        }
     }
     if (options.timelinePath.empty()) {
         std::fprintf(stderr, "fxstudio: no timeline given\n%s", app.help().c_str());

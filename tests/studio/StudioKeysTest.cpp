@@ -26,11 +26,15 @@ TEST(StudioKeys, StudioKeysStayAndTheRestReachTheEffectsByVirtualKey) {
         EXPECT_EQ(IsStudioKey(c.key, c.mods), c.studio) << c.key;
         EXPECT_EQ(VirtualKeyOfGlfwKey(c.key), c.virtualKey) << c.key;
     }
-    // Every binding is found again, and only with its own modifiers.
+    // Every binding is found again, and only with its own Ctrl.
     for (const KeyBinding& binding : KeyBindings()) {
-        EXPECT_EQ(FindBinding(binding.glfwKey, binding.control ? GLFW_MOD_CONTROL : 0), &binding);
-        EXPECT_NE(FindBinding(binding.glfwKey, binding.control ? 0 : GLFW_MOD_CONTROL), &binding);
+        EXPECT_EQ(FindBinding(binding.glfwKey, binding.mods), &binding);
+        EXPECT_NE(FindBinding(binding.glfwKey, binding.mods ^ GLFW_MOD_CONTROL), &binding);
     }
+    // Shift picks a key's Shift binding where it has one, else the plain one.
+    EXPECT_EQ(FindBinding(GLFW_KEY_F5, GLFW_MOD_SHIFT)->command, Command::ExactRestart);
+    EXPECT_EQ(FindBinding(GLFW_KEY_F5, 0)->command, Command::Restart);
+    EXPECT_EQ(FindBinding(GLFW_KEY_SPACE, GLFW_MOD_SHIFT)->command, Command::PlayPause);
 }
 
 }  // namespace

@@ -84,7 +84,8 @@ class Studio:
         self.status = os.path.join(args.work, "status.json")
         if os.path.exists(self.status):
             os.remove(self.status)
-        self.env = dict(os.environ, DISPLAY=display)
+        # No sound card is needed: SDL's dummy driver plays in real time.
+        self.env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER=os.environ.get("SDL_AUDIODRIVER", "dummy"))
         command = [os.path.join(args.bin, "fxstudio"), timeline, "--status", self.status, "--out", args.work,
                    *extra]
         self.log = open(os.path.join(args.work, "studio.log"), "w")
@@ -314,6 +315,79 @@ def case_track_key(args, display, studios):
                 + '\n[[track]]\ntarget = "clear.Red"\nkeys = [\n  { time = 2, value = 0.9 },\n]\n')
     check(saved == expected, "saved file:\n%s\nexpected:\n%s" % (saved, expected))
     fxplay(args, timeline, "--backend", "trace", "--range", "0:1")  # a timeline fxplay accepts
+
+
+def case_long_seek(args, display, studios):
+    """A seek deep into a piece passes the frames before its warm-up: exact where nothing carries
+    pixels over (the viewer), "warm-up" where a Blur does, until Shift+F5 draws every frame."""
+    studio = studios(display, data(args, "fly.toml"), "--seek", "50", "--paused")
+    seeked = studio.until("frame 1250", lambda s: s["frame"] == 1250)
+    check(seeked["exact"] and seeked["picture"] == "exact" and seeked["passed"] == 1200,
+          "frames 0-1199 passed, 1200-1250 drawn, exact: %s" % seeked)
+    studio.key("F12")
+    shot = studio.until("the screenshot", lambda s: s["screenshots"])["screenshots"][0]
+    studio.quit()
+    reference = os.path.join(args.work, "fly_1250.png")
+    fxplay(args, data(args, "fly.toml"), "--frame", "1250", "-o", reference)
+    check(same_bytes(os.path.join(args.repo, shot), reference), "%s differs from fxplay --frame 1250" % shot)
+
+    trails = os.path.join(args.work, "trails.toml")
+    with open(data(args, "fly.toml")) as source, open(trails, "w") as out:
+        out.write(source.read() + '\n[[effect]]\nid = "blur"\neffect = "Blur"\nPriority = 3\nZoom = 10\nAlpha = 0.8\n')
+    studio = studios(display, trails, "--seek", "50", "--paused")
+    seeked = studio.until("frame 1250", lambda s: s["frame"] == 1250)
+    check(not seeked["exact"] and seeked["picture"] == "warm-up 2 s" and seeked["passed"] == 1200,
+          "the blur's trails are drawn again for 2 s only: %s" % seeked)
+    studio.key("shift+F5")
+    redrawn = studio.until("the exact frame", lambda s: s["exact"] and s["frame"] == 1250)
+    check(redrawn["passed"] == 1200, "Shift+F5 passes nothing: %s" % redrawn)
+    studio.key("F12")
+    shot = studio.until("the screenshot", lambda s: s["screenshots"])["screenshots"][0]
+    studio.quit()
+    reference = os.path.join(args.work, "trails_1250.png")
+    fxplay(args, trails, "--frame", "1250", "-o", reference)
+    check(same_bytes(os.path.join(args.repo, shot), reference), "%s differs from fxplay --frame 1250" % shot)
+
+
+def case_music_clock(args, display, studios):
+    """With the music playing (SDL's dummy driver), each frame shown is the frame at the music's
+    clock; pausing holds both. Music that does not decode leaves the real-time clock, and says why."""
+    frame = 1 / 25
+    studio = studios(display, "demo/demo.toml", "--seek", "3")
+    playing = studio.until("the music", lambda s: s["clock"] == "music" and s["time"] > 3.5)
+    check(playing["audio"] == "dummy", "played through the dummy driver: %s" % playing["audio"])
+    began, wall = playing["time"], time.monotonic()
+    worst = 0.0
+    while time.monotonic() - wall < 3:
+        status = studio.read()
+        if status and status["playing"]:
+            worst = max(worst, abs(status["musicTime"] - status["time"]))
+        time.sleep(0.05)
+    later = studio.read()
+    check(worst <= frame + 1e-6, "the frame shown is within a frame of the music: %.4f s apart" % worst)
+    check(later["time"] - began > 1.5, "the music's clock runs: %.2f s in 3 s" % (later["time"] - began))
+    studio.key("space")
+    paused = studio.until("the pause", lambda s: not s["playing"])
+    time.sleep(0.3)
+    still = studio.read()
+    check(still["musicTime"] == paused["musicTime"] and still["frame"] == paused["frame"],
+          "paused: %s then %s" % (paused, still))
+    studio.quit()
+
+    timeline = os.path.join(args.work, "noise.toml")
+    noise = os.path.join(args.work, "noise.ogg")
+    with open(noise, "w") as out:
+        out.write("not music\n")
+    with open(os.path.join(args.repo, "demo", "demo.toml")) as source:
+        text = source.read().replace('music = "demo/music.ogg"', 'music = "%s"' % noise)
+    with open(timeline, "w") as out:
+        out.write(text)
+    studio = studios(display, timeline)
+    refused = studio.until("the music refused", lambda s: s["errors"])
+    check(refused["errors"][0].startswith(noise + ": ") and refused["clock"] == "real time"
+          and "musicTime" not in refused, "undecodable music: %s" % refused)
+    studio.until("playing on", lambda s: s["frame"] > 10)
+    studio.quit()
 
 
 def case_window_shot(args, display, studios):

@@ -4,16 +4,16 @@
 
 namespace fxhost::studio {
 
-void PlaybackClock::Play(double now) {
-    due_ = now;
+void PlaybackClock::Play(double time, double now) {
+    time_ = time;
+    started_ = now;
     lastShown_ = -1;
     behind_ = false;
 }
 
-void PlaybackClock::Shown(double now) {
-    behind_ = now > due_ + period_ / 2;
-    if (behind_) ++late_;
-    due_ = behind_ ? now + period_ : due_ + period_;
+void PlaybackClock::Shown(double now, int passed) {
+    behind_ = passed > 0;
+    late_ += std::max(0, passed);
     if (lastShown_ >= 0 && now > lastShown_) {
         // An exponential average whose weight spans about a second of frames.
         const double weight = std::min(1.0, period_);

@@ -63,7 +63,7 @@ void Session::EndRun() {
     }
 }
 
-void Session::Restart(int frame) {
+void Session::Restart(int frame, bool exact) {
     if (!document_.Loaded()) return;
     EndRun();
     const Timeline& timeline = document_.Current();
@@ -88,12 +88,25 @@ void Session::Restart(int frame) {
     for (const int key : heldKeys_) player_->GetRunner().HoldKey(key, true);
     nextFrame_ = 0;
     state.frame = -1;
-    const int last = timeline.FrameCount() - 1;
-    const int wanted = std::clamp(frame, 0, last);
-    while (nextFrame_ < wanted) player_->Draw(nextFrame_++, false);
-    ShowFrame(nextFrame_++);
+    ++state.jumps;
+    const int wanted = std::clamp(frame, 0, timeline.FrameCount() - 1);
+    const WarmUp& warmup = exact ? WarmUp::All() : warmup_;
+    RunTo(wanted, warmup.FirstDrawn(wanted, timeline.fps));
+    state.picture = backend_->PictureExact() ? "exact" : warmup.Label();
     VorlamSetReadObserver(nullptr, nullptr);
     WatchRunFiles();
+}
+
+void Session::RunTo(int frame, int firstDrawn) {
+    while (nextFrame_ < frame) {
+        if (nextFrame_ < firstDrawn) {
+            player_->Pass(nextFrame_++);
+            ++state.passed;
+        } else {
+            player_->Draw(nextFrame_++, false);
+        }
+    }
+    ShowFrame(nextFrame_++);
 }
 
 void Session::WatchRunFiles() {
@@ -107,6 +120,8 @@ void Session::ShowFrame(int index) {
     state.frame = index;
     state.time = static_cast<float>(player_->GetRunner().GetTimeline().FrameTime(index));
     ++state.framesShown;
+    state.exact = backend_->PictureExact();
+    if (state.exact) state.picture = "exact";
     if (recorder_.Recording()) {
         fx::CameraRecord camera{};
         if (backend_->LastDrawnCamera(camera)) recorder_.Add(camera);  // none: nothing to record
@@ -121,16 +136,18 @@ void Session::Seek(int frame) {
         return;
     }
     StopRecording();
+    ++state.jumps;
     VorlamSetReadObserver(&Session::FileRead, this);
-    while (nextFrame_ < frame) player_->Draw(nextFrame_++, false);
-    ShowFrame(nextFrame_++);
+    RunTo(frame, warmup_.FirstDrawn(frame, player_->GetRunner().GetTimeline().fps));
+    if (!state.exact) state.picture = warmup_.Label();
     VorlamSetReadObserver(nullptr, nullptr);
     WatchRunFiles();
 }
 
-bool Session::Advance() {
-    if (player_ == nullptr) return false;
-    if (nextFrame_ >= player_->GetRunner().GetTimeline().FrameCount()) {
+bool Session::AdvanceTo(int frame) {
+    if (player_ == nullptr || frame <= state.frame) return false;
+    const int last = player_->GetRunner().GetTimeline().FrameCount() - 1;
+    if (state.frame >= last) {
         if (!state.loop) {
             state.playing = false;
             return false;
@@ -138,8 +155,11 @@ bool Session::Advance() {
         Restart(0);
         return true;
     }
+    frame = std::min(frame, last);
+    const bool catchingUp = frame > state.frame + 1;
     VorlamSetReadObserver(&Session::FileRead, this);
-    ShowFrame(nextFrame_++);
+    RunTo(frame, frame);
+    if (!state.exact && catchingUp) state.picture = "frames passed to keep up";
     VorlamSetReadObserver(nullptr, nullptr);
     WatchRunFiles();
     return true;

@@ -3,9 +3,11 @@
 // at a time. An edit goes to the document, which says what changed; a value
 // is handed to the live run, a changed track builds the run again. Seeking
 // back, restarting and reloading end the run completely (the textures and
-// shapes its effects left are freed) and draw the frames up to the wanted one
-// unseen, as fxplay --frame does; a refused reload leaves the running one
-// alone.
+// shapes its effects left are freed) and start a new one; the frames up to the
+// wanted one are passed (every effect call made, nothing drawn) except for the
+// warm-up before it, which is drawn so that feedback trails are rebuilt. The
+// cost of a seek therefore hardly depends on how far into the piece it goes. A
+// refused reload leaves the running run alone.
 #pragma once
 
 #include <functional>
@@ -21,6 +23,7 @@
 #include "host/model/EffectCatalog.h"
 #include "host/model/Timeline.h"
 #include "host/run/Player.h"
+#include "host/run/WarmUp.h"
 
 namespace fxhost::studio {
 
@@ -49,14 +52,21 @@ public:
     const EffectCatalog& Catalog() const { return document_.Catalog(); }
     int FrameCount() const { return document_.Loaded() ? document_.Current().FrameCount() : 0; }
 
-    // A new run that shows `frame` (clamped to the timeline).
-    void Restart(int frame);
-    // Shows `frame`: forward by drawing the frames between unseen, back by a
-    // restart.
+    // What is drawn before a frame that a seek, restart or reload reaches.
+    void SetWarmUp(const WarmUp& warmup) { warmup_ = warmup; }
+    const WarmUp& GetWarmUp() const { return warmup_; }
+    // A new run that shows `frame` (clamped to the timeline); with `exact`,
+    // every frame before it is drawn.
+    void Restart(int frame, bool exact = false);
+    // Shows `frame`: forward from the frame on screen, back by a restart.
     void Seek(int frame);
     // Shows the next frame. At the end: back to the start when looping, else
     // playing stops. Returns false when nothing was drawn.
-    bool Advance();
+    bool Advance() { return AdvanceTo(state.frame + 1); }
+    // Shows `frame`, after the one on screen; the frames between are passed
+    // (playback that fell behind its clock). Past the end: the last frame is
+    // shown first, then as Advance. Returns false when nothing was drawn.
+    bool AdvanceTo(int frame);
 
     // Edits, each through the document (TimelineDocument says what it
     // accepts), then shown: a value is handed to the live run (while paused the
@@ -108,6 +118,9 @@ private:
     // Draws the frame on screen once more.
     void Redraw();
     void EndRun();
+    // Runs the frames after the last one run up to `frame`, passing those
+    // before `firstDrawn` and drawing the others unseen, then shows `frame`.
+    void RunTo(int frame, int firstDrawn);
     void ShowFrame(int index);
     void WatchRunFiles();
     void StopRecording();
@@ -122,6 +135,7 @@ private:
     FileWatcher watcher_;
     FlightRecorder recorder_;
     std::set<int> heldKeys_;
+    WarmUp warmup_;
     int nextFrame_ = 0;  // the next frame the run draws
 };
 

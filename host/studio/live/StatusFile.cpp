@@ -38,6 +38,12 @@ std::string StatusJson(const Session& session, const FrameFigures& figures, bool
     json["recordings"] = state.recordings;
     json["screenshots"] = state.screenshots;
     json["late"] = figures.late;
+    json["passed"] = state.passed;
+    json["exact"] = state.exact;
+    json["picture"] = state.picture;
+    json["clock"] = state.clock;
+    if (state.hasMusic) json["musicTime"] = state.musicTime;
+    json["audio"] = state.audio;
     json["reloads"] = state.reloads;
     json["moduleMs"] = state.moduleMs;
     json["frameMs"] = figures.frameMs;

@@ -21,7 +21,19 @@ struct StudioState {
     int frame = -1;
     float time = 0;         // seconds
     int framesShown = 0;    // since the studio started
+    int passed = 0;         // frames passed (run, not drawn) since the studio started
+    int jumps = 0;          // seeks, restarts and reloads so far: the music follows each
     double moduleMs = 0;    // inside the effects' Render for the last frame
+    // Whether the frame on screen is byte for byte the frame of a run that
+    // drew every frame; `picture` says so ("exact") or why not ("warm-up 2 s").
+    bool exact = true;
+    std::string picture = "exact";
+    // The clock that playback follows: "music" (the position the listener
+    // has reached) or "real time" (no music, or it cannot be played).
+    std::string clock = "real time";
+    std::string audio = "none";   // the audio driver playing the music
+    bool hasMusic = false;        // music is loaded and plays as the clock
+    double musicTime = 0;         // the play head by the music's clock, timeline seconds (with hasMusic)
     // Files.
     std::string refusal;              // "file:line: reason" while the file on disk is refused
     std::vector<std::string> errors;  // every refusal shown, in order

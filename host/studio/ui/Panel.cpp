@@ -88,11 +88,15 @@ void Panel::Transport(const Session& session, const PlaybackClock& clock) {
     ImGui::Text("frame %d of %d   %.3f s   %ux%u at %g fps", state.frame, timeline->FrameCount(),
                 static_cast<double>(state.time), timeline->width, timeline->height, timeline->fps);
     if (state.playing && clock.Behind())
-        ImGui::TextColored(kAmber, "behind: drawing %.1f of %g fps, playback slowed down", clock.ShownPerSecond(),
+        ImGui::TextColored(kAmber, "behind: drawing %.1f of %g fps, frames passed to keep up", clock.ShownPerSecond(),
                            timeline->fps);
     else
-        ImGui::TextDisabled("%s", state.playing ? "real time" : "paused");
-    ImGui::TextDisabled("late frames %d   effects %.2f ms", clock.LateFrames(), state.moduleMs);
+        ImGui::TextDisabled("%s, clock: %s (audio: %s)", state.playing ? "playing" : "paused", state.clock.c_str(),
+                            state.audio.c_str());
+    ImGui::TextDisabled("late frames %d   passed %d   effects %.2f ms", clock.LateFrames(), state.passed,
+                        state.moduleMs);
+    if (state.exact) ImGui::TextDisabled("picture exact");
+    else ImGui::TextColored(kAmber, "picture: %s (Shift+F5 draws it exactly)", state.picture.c_str());
 }
 
 void Panel::Instances(const Session& session) {
@@ -241,6 +245,7 @@ void Panel::DrawOverlay(const Session& session, const PlaybackClock& clock, doub
     ImGui::Text("%.3f s   frame %d   %.1f fps drawn", static_cast<double>(state.time), state.frame,
                 clock.ShownPerSecond());
     ImGui::Text("effects %.2f ms   frame %.2f ms   late %d", state.moduleMs, frameMs, clock.LateFrames());
+    ImGui::Text("clock: %s   picture: %s", state.clock.c_str(), state.picture.c_str());
     if (const StudioBackend* backend = session.Backend()) {
         std::string faces;
         for (const std::uint32_t count : backend->ShapeFaceCounts()) faces += (faces.empty() ? "" : ", ") + std::to_string(count);

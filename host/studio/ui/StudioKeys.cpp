@@ -10,22 +10,24 @@ namespace fxhost::studio {
 namespace {
 
 constexpr KeyBinding kBindings[] = {
-    {GLFW_KEY_SPACE, false, "Space", Command::PlayPause, "play / pause"},
-    {GLFW_KEY_F6, false, "F6", Command::Step, "one frame on (while paused)"},
-    {GLFW_KEY_HOME, false, "Home", Command::Home, "back to the start"},
-    {GLFW_KEY_F5, false, "F5", Command::Restart,
+    {GLFW_KEY_SPACE, 0, "Space", Command::PlayPause, "play / pause"},
+    {GLFW_KEY_F6, 0, "F6", Command::Step, "one frame on (while paused)"},
+    {GLFW_KEY_HOME, 0, "Home", Command::Home, "back to the start"},
+    {GLFW_KEY_F5, 0, "F5", Command::Restart,
      "restart the run at the same time (values read at Init take effect)"},
-    {GLFW_KEY_L, true, "Ctrl+L", Command::Loop, "loop at the end on / off"},
-    {GLFW_KEY_F1, false, "F1", Command::Overlay, "overlay on / off"},
-    {GLFW_KEY_F2, false, "F2", Command::Panel, "panel on / off"},
-    {GLFW_KEY_F9, false, "F9", Command::Record, "start / stop recording the camera flight"},
-    {GLFW_KEY_F12, false, "F12", Command::Screenshot, "save the frame as PNG at the timeline's size"},
-    {GLFW_KEY_S, true, "Ctrl+S", Command::Save, "write the edited values and tracks into the timeline file"},
-    {GLFW_KEY_K, true, "Ctrl+K", Command::TrackKey,
+    {GLFW_KEY_F5, GLFW_MOD_SHIFT, "Shift+F5", Command::ExactRestart,
+     "restart and draw every frame up to this one: the frame exactly as fxplay draws it"},
+    {GLFW_KEY_L, GLFW_MOD_CONTROL, "Ctrl+L", Command::Loop, "loop at the end on / off"},
+    {GLFW_KEY_F1, 0, "F1", Command::Overlay, "overlay on / off"},
+    {GLFW_KEY_F2, 0, "F2", Command::Panel, "panel on / off"},
+    {GLFW_KEY_F9, 0, "F9", Command::Record, "start / stop recording the camera flight"},
+    {GLFW_KEY_F12, 0, "F12", Command::Screenshot, "save the frame as PNG at the timeline's size"},
+    {GLFW_KEY_S, GLFW_MOD_CONTROL, "Ctrl+S", Command::Save, "write the edited values and tracks into the timeline file"},
+    {GLFW_KEY_K, GLFW_MOD_CONTROL, "Ctrl+K", Command::TrackKey,
      "a track key at the play head from the value being edited (or last touched)"},
-    {GLFW_KEY_DELETE, true, "Ctrl+Delete", Command::DeleteTrackKey,
+    {GLFW_KEY_DELETE, GLFW_MOD_CONTROL, "Ctrl+Delete", Command::DeleteTrackKey,
      "remove that parameter's track key under the play head"},
-    {GLFW_KEY_Q, true, "Ctrl+Q", Command::Quit, "quit"},
+    {GLFW_KEY_Q, GLFW_MOD_CONTROL, "Ctrl+Q", Command::Quit, "quit"},
 };
 
 // GLFW keys that the timeline's key names cover beyond letters and digits
@@ -45,9 +47,12 @@ constexpr NamedGlfwKey kNamedKeys[] = {
 std::span<const KeyBinding> KeyBindings() { return kBindings; }
 
 const KeyBinding* FindBinding(int glfwKey, int mods) {
-    const bool control = (mods & GLFW_MOD_CONTROL) != 0;
+    const int held = mods & (GLFW_MOD_CONTROL | GLFW_MOD_SHIFT);
     for (const KeyBinding& binding : kBindings)
-        if (binding.glfwKey == glfwKey && binding.control == control) return &binding;
+        if (binding.glfwKey == glfwKey && binding.mods == held) return &binding;
+    if ((held & GLFW_MOD_SHIFT) == 0) return nullptr;
+    for (const KeyBinding& binding : kBindings)
+        if (binding.glfwKey == glfwKey && binding.mods == (held & ~GLFW_MOD_SHIFT)) return &binding;
     return nullptr;
 }
 
@@ -55,7 +60,7 @@ bool IsStudioKey(int glfwKey, int mods) {
     if ((mods & GLFW_MOD_CONTROL) != 0) return true;
     // A Ctrl binding claims its letter with Ctrl only: the plain letter is the module's.
     for (const KeyBinding& binding : kBindings)
-        if (binding.glfwKey == glfwKey && !binding.control) return true;
+        if (binding.glfwKey == glfwKey && (binding.mods & GLFW_MOD_CONTROL) == 0) return true;
     return false;
 }
 

@@ -15,6 +15,7 @@ enum class Command {
     Step,
     Home,
     Restart,
+    ExactRestart,
     Loop,
     Overlay,
     Panel,
@@ -28,7 +29,7 @@ enum class Command {
 
 struct KeyBinding {
     int glfwKey;
-    bool control;        // with Ctrl held
+    int mods;            // GLFW_MOD_CONTROL and GLFW_MOD_SHIFT, as they must be held
     const char* name;    // as people write it, e.g. "Ctrl+S"
     Command command;
     const char* description;
@@ -37,7 +38,9 @@ struct KeyBinding {
 // Every binding, in the order the help lists them.
 std::span<const KeyBinding> KeyBindings();
 
-// The binding of a key press (GLFW key code and modifier bits), or null.
+// The binding of a key press (GLFW key code and modifier bits), or null. A
+// binding without Shift also answers its key pressed with Shift, unless the
+// key has a Shift binding of its own.
 const KeyBinding* FindBinding(int glfwKey, int mods);
 
 // Whether the key is the studio's own: bound without Ctrl in the table, or

@@ -1,0 +1,43 @@
+// The timeline's music as the studio's clock. It is loaded when the timeline
+// names it (again when a reload names another file), sounds while playback
+// runs and moves with every jump of the play head. While it plays, the play
+// head is the place the listener has reached; without music, or where the
+// file does not decode or no audio device opens, the studio keeps real time.
+// Times here are timeline seconds: music time + the timeline's music_offset.
+#pragma once
+
+#include <string>
+
+#include "MusicPlayer.h"
+#include "StudioState.h"
+#include "host/model/Timeline.h"
+
+namespace fxhost::studio {
+
+class Soundtrack {
+public:
+    // Follows the music of `timeline` (null: none). A file that does not
+    // decode, or a machine without audio device, is said once in `state`
+    // (notice and errors: "file: reason") and leaves the real-time clock.
+    // Sets state.clock, state.audio and state.hasMusic.
+    void Follow(const Timeline* timeline, StudioState& state);
+    // Whether the music drives the play head.
+    bool IsClock() const { return clock_; }
+    // The play head by the music.
+    double Time() const { return music_.Position() + offset_; }
+    // Sounding from `time` on; silent, the place kept.
+    void Play(double time);
+    void Pause() { music_.Pause(); }
+    bool Playing() const { return music_.Playing(); }
+    // Moves the music to `time`, playing or not.
+    void Seek(double time) { music_.Seek(time - offset_); }
+
+private:
+    MusicPlayer music_;
+    std::string path_;         // the music followed ("" none)
+    double offset_ = 0;
+    bool clock_ = false;
+    bool deviceTried_ = false;
+};
+
+}  // namespace fxhost::studio
