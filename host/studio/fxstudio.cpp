@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/CommandLine.h"
 #include "host/font/FontAtlas.h"
 #include "host/model/Override.h"
 #include "host/run/ModuleLoader.h"
@@ -182,8 +183,8 @@ int Run(const Options& options) {
 
     Panel panel;
     Soundtrack music;
-    music.Follow(session.CurrentTimeline(), state);
-    if (!state.notice.empty()) std::fprintf(stderr, "fxstudio: %s\n", state.notice.c_str());
+    if (const std::string said = music.Follow(session.CurrentTimeline(), state); !said.empty())
+        std::fprintf(stderr, "fxstudio: %s\n", said.c_str());
     const double fps = session.CurrentTimeline() != nullptr ? session.CurrentTimeline()->fps : 25;
     PlaybackClock realTime(fps);
     Clocks clocks{realTime, music};
@@ -243,7 +244,9 @@ int Run(const Options& options) {
             session.CheckFiles();
             changed = changed || reloads != state.reloads || errors != state.errors.size();
             if (const fxhost::Timeline* timeline = session.CurrentTimeline()) realTime.SetFps(timeline->fps);
-            if (reloads != state.reloads) music.Follow(session.CurrentTimeline(), state);
+            if (reloads != state.reloads)
+                if (const std::string said = music.Follow(session.CurrentTimeline(), state); !said.empty())
+                    std::fprintf(stderr, "fxstudio: %s\n", said.c_str());
             followJumps();
         }
 
@@ -306,22 +309,30 @@ int main(int argc, char** argv) {
     app.add_option("--module", options.modulePath, "Path of the effects module")->capture_default_str();
     app.add_option("--font", options.fontPath, "TrueType font for text")->capture_default_str();
     app.add_option("--seek", options.seek, "Start at this time, in seconds (the frames before the warm-up passed)")
-        ->check(CLI::NonNegativeNumber);
+        ->check(fxhost::NonNegative());
     std::string warmup;
     CLI::Option* warmupOption = app.add_option(
         "--warmup", warmup,
         "Seconds drawn before the frame that a seek, restart or reload reaches (default 2; all: every frame, "
         "exact); the frames before are passed: every effect call made, nothing drawn");
     app.add_flag("--paused", options.paused, "Start paused");
-    app.add_option("--quit-after", options.quitAfter, "Close after this many seconds")->check(CLI::NonNegativeNumber);
+    CLI::Option* quitAfterOption = app.add_option("--quit-after", options.quitAfter, "Close after this many seconds")
+                                       ->check(fxhost::NonNegative());
     app.add_option("--status", options.statusPath, "Write the studio's status as JSON to FILE (while running and at the end)");
     app.add_option("--out", options.outDir, "Folder of screenshots (F12) and recorded flights (F9)")->capture_default_str();
-    app.add_option("--edit", options.edits, "Edit a value at the start, as the panel does: ID.KEY=VALUE (repeatable)");
-    app.add_option("--window-shot", options.windowShot, "With --quit-after: save the whole window as PNG before closing");
+    app.add_option("--edit", options.edits, "Edit a value at the start, as the panel does: ID.KEY=VALUE (repeatable)")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                return fxhost::ParseAssignment(text) ? std::string() : text + ": expected ID.KEY=VALUE";
+            },
+            "ID.KEY=VALUE"));
+    app.add_option("--window-shot", options.windowShot, "With --quit-after: save the whole window as PNG before closing")
+        ->check(fxhost::PngName())
+        ->needs(quitAfterOption);
     app.add_flag("--no-panel", options.noPanel, "Start with the panel hidden (F2 shows it)");
     app.add_flag("--no-overlay", options.noOverlay, "Start with the overlay hidden (F1 shows it)");
     app.footer("Keys:\n" + KeyTableMarkdown());
-    CLI11_PARSE(app, argc, argv);
+    if (const std::optional<int> status = fxhost::ParseCommandLine(app, argc, argv)) return *status;
     if (keys) {
         std::fputs(KeyTableMarkdown().c_str(), stdout);
         return 0;
@@ -331,12 +342,12 @@ int main(int argc, char** argv) {
             options.warmup = fxhost::WarmUp::Parse(warmup);
         } catch (const std::invalid_argument& error) {
             std::fprintf(stderr, "fxstudio: --warmup: %s\n", error.what());
-            return 2;
+            return fxhost::kBadCommandLine;
         }
     }
     if (options.timelinePath.empty()) {
         std::fprintf(stderr, "fxstudio: no timeline given\n%s", app.help().c_str());
-        return 2;
+        return fxhost::kBadCommandLine;
     }
     try {
         return Run(options);

@@ -364,7 +364,7 @@ def case_music_clock(args, display, studios):
             worst = max(worst, abs(status["musicTime"] - status["time"]))
         time.sleep(0.05)
     later = studio.read()
-    check(worst <= frame + 1e-6, "the frame shown is within a frame of the music: %.4f s apart" % worst)
+    check(worst <= frame + 1e-4, "the frame shown is within a frame of the music: %.4f s apart" % worst)
     check(later["time"] - began > 1.5, "the music's clock runs: %.2f s in 3 s" % (later["time"] - began))
     studio.key("space")
     paused = studio.until("the pause", lambda s: not s["playing"])

@@ -2,25 +2,28 @@
 
 namespace fxhost::studio {
 
-void Soundtrack::Follow(const Timeline* timeline, StudioState& state) {
+std::string Soundtrack::Follow(const Timeline* timeline, StudioState& state) {
     const std::string path = timeline != nullptr ? timeline->music : std::string();
     offset_ = timeline != nullptr ? timeline->musicOffset : 0.0;
+    std::string said;
     if (path != path_) {
         path_ = path;
         std::string error;
         if (!music_.Load(path, error)) {
-            state.notice = error + "; playing on the real-time clock";
+            said = error + "; playing without music, on the real-time clock";
             state.errors.push_back(error);
         } else if (!path.empty() && !deviceTried_) {
             deviceTried_ = true;
-            if (!music_.OpenDevice(error)) state.notice = error + "; playing silent, on the real-time clock";
+            if (!music_.OpenDevice(error)) said = error + "; playing silent, on the real-time clock";
         }
+        if (!said.empty()) state.notice = said;
     }
     std::string ignored;
     clock_ = music_.Loaded() && deviceTried_ && music_.OpenDevice(ignored);
     state.hasMusic = clock_;
     state.clock = clock_ ? "music" : "real time";
     state.audio = music_.DriverName();
+    return said;
 }
 
 void Soundtrack::Play(double time) { music_.Play(time - offset_); }

@@ -17,10 +17,11 @@ namespace fxhost::studio {
 class Soundtrack {
 public:
     // Follows the music of `timeline` (null: none). A file that does not
-    // decode, or a machine without audio device, is said once in `state`
-    // (notice and errors: "file: reason") and leaves the real-time clock.
-    // Sets state.clock, state.audio and state.hasMusic.
-    void Follow(const Timeline* timeline, StudioState& state);
+    // decode, or a machine without audio device, leaves the real-time clock
+    // and is said once: returned, and in `state` (notice; a file's "file:
+    // reason" also in errors). Sets state.clock, state.audio and
+    // state.hasMusic.
+    std::string Follow(const Timeline* timeline, StudioState& state);
     // Whether the music drives the play head.
     bool IsClock() const { return clock_; }
     // The play head by the music.
