@@ -1,11 +1,19 @@
 #include "Noise.h"
 
 #include <array>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
+#include <string>
 
 #include "plugin/Engine.h"
+#include "plugin/NoiseSeed.h"
 #include "plugin/Truncate.h"
+
+#if defined(_WIN32)
+#  include <windows.h>
+#endif
 
 namespace fx {
 namespace {
@@ -45,6 +53,26 @@ std::uint32_t CalendarSeconds() { return static_cast<std::uint32_t>(std::time(nu
 
 noise_internal::SeedClock gSeedClock = &CalendarSeconds;
 
+// The host's pinned seed, if the environment holds one.
+std::optional<std::uint32_t> PinnedSeed() {
+#if defined(_WIN32)
+    // The process environment, not the C runtime's copy that getenv reads:
+    // SetEnvironmentVariableA never reaches that copy.
+    std::string text(16, '\0');
+    DWORD length = GetEnvironmentVariableA(kNoiseSeedVariable, text.data(), static_cast<DWORD>(text.size()));
+    if (length >= text.size()) {  // too long for the buffer: length counts the terminator
+        text.resize(length);
+        length = GetEnvironmentVariableA(kNoiseSeedVariable, text.data(), length);
+        if (length >= text.size()) return std::nullopt;  // changed meanwhile
+    }
+    text.resize(length);  // 0 when unset
+    return noise_internal::ParseSeed(text);
+#else
+    const char* text = std::getenv(kNoiseSeedVariable);
+    return text != nullptr ? noise_internal::ParseSeed(text) : std::nullopt;
+#endif
+}
+
 // Linear congruential generator with 32-bit state; draws 0..32767 from bits 16-30.
 class Random {
 public:
@@ -71,7 +99,8 @@ std::int32_t Cell(float coordinate) { return TruncateToInt(std::floor(coordinate
 
 void InitNoise() {
     constexpr float kInverseRange = 3.0518509e-5f;  // 1 / 32767
-    Random random(gSeedClock());
+    const std::optional<std::uint32_t> pinned = PinnedSeed();
+    Random random(pinned ? *pinned : gSeedClock());
     for (float& value : gNoiseValues)
         value = 1 - 2 * (static_cast<float>(random.Next()) * kInverseRange);
     VorlamInitTables(1024);
@@ -110,6 +139,15 @@ float FractalNoise(float x, float y, float z, std::uint32_t octaves) {
 }
 
 namespace noise_internal {
+
+std::optional<std::uint32_t> ParseSeed(std::string_view text) {
+    // from_chars takes no blank or '+', and no '-' for an unsigned type.
+    std::uint32_t seed = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, seed);
+    if (text.empty() || error != std::errc{} || stop != end) return std::nullopt;
+    return seed;
+}
 
 SeedClock SetSeedClock(SeedClock clock) {
     const SeedClock previous = gSeedClock;

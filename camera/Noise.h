@@ -4,12 +4,16 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string_view>
 
 namespace fx {
 
 // Refills the random table from a generator seeded with the calendar time in
-// whole seconds. Until the first call every sample is 0.
+// whole seconds, or with the seed that the environment variable
+// kNoiseSeedVariable (plugin/NoiseSeed.h) holds at the moment of the call.
+// Until the first call every sample is 0.
 void InitNoise();
 
 // Trilinear blend of the random values at the eight lattice corners around
@@ -22,7 +26,10 @@ float FractalNoise(float x, float y, float z, std::uint32_t octaves);
 
 // Internal seams for the module's own tests.
 namespace noise_internal {
-// Source of the generator's starting state: whole seconds of calendar time by default.
+// The seed a text pins: decimal digits only, at most 4294967295; else nothing.
+std::optional<std::uint32_t> ParseSeed(std::string_view text);
+// Source of the generator's starting state when no seed is pinned: whole
+// seconds of calendar time by default.
 using SeedClock = std::uint32_t (*)();
 // Replaces that clock; returns the previous one. Null restores the default.
 SeedClock SetSeedClock(SeedClock clock);

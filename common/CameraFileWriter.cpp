@@ -2,7 +2,8 @@
 
 #include <bit>
 #include <cstring>
-#include <fstream>
+
+#include "common/OutputFile.h"
 
 namespace fx::tools {
 
@@ -19,10 +20,7 @@ std::vector<unsigned char> EncodeCameraFile(std::span<const CameraFrame> frames)
 
 bool WriteCameraFile(const std::string& fileName, std::span<const CameraFrame> frames) {
     const std::vector<unsigned char> bytes = EncodeCameraFile(frames);
-    std::ofstream file(fileName, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    return !file.fail();
+    return fxhost::WriteWholeFile(fileName, bytes.data(), bytes.size());
 }
 
 }  // namespace fx::tools

@@ -12,7 +12,8 @@ namespace fx::tools {
 // The file's bytes: five zero header words, the frame count, the frames.
 std::vector<unsigned char> EncodeCameraFile(std::span<const CameraFrame> frames);
 
-// Writes the file; false when it cannot be written completely.
+// Writes the file whole or not at all (WriteWholeFile); false when it cannot
+// be written completely.
 bool WriteCameraFile(const std::string& fileName, std::span<const CameraFrame> frames);
 
 }  // namespace fx::tools

@@ -7,6 +7,7 @@
 #include <toml++/toml.h>
 
 #include "KeyPath.h"
+#include "common/EditDistance.h"
 
 namespace fx::tools {
 namespace {
@@ -67,22 +68,6 @@ std::string Where(std::string_view source, const toml::table& key, std::size_t i
     return At(source, LineOf(value != nullptr ? *value : key)) + "key " + std::to_string(index + 1) + ": " + field;
 }
 
-// Edit distance, for suggesting the name that was meant.
-std::size_t Distance(std::string_view a, std::string_view b) {
-    std::vector<std::size_t> row(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        std::size_t diagonal = row[0];
-        row[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            const std::size_t above = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-            diagonal = above;
-        }
-    }
-    return row[b.size()];
-}
-
 // Refuses the first key of `table` that is not in `known`, naming it as
 // written and the known key it probably stands for.
 void RefuseUnknownKeys(const toml::table& table, std::initializer_list<std::string_view> known,
@@ -93,7 +78,7 @@ void RefuseUnknownKeys(const toml::table& table, std::initializer_list<std::stri
         std::string message = At(source, LineOf(node)) + "unknown key '" + std::string(key) + "'" +
                               std::string(context);
         for (std::string_view candidate : known)
-            if ((!key.empty() && candidate.starts_with(key)) || Distance(key, candidate) <= 2) {
+            if ((!key.empty() && candidate.starts_with(key)) || fxcommon::EditDistance(key, candidate) <= 2) {
                 message += " (" + std::string(candidate) + "?)";
                 break;
             }

@@ -127,6 +127,9 @@ if [[ ! -f $WINEPREFIX/system.reg ]]; then
 fi
 out=$root/build/win32/compare
 mkdir -p "$out"
+# The module's noise seed is pinned below where a check wants one; none leaks
+# in from the caller.
+unset FX_NOISE_SEED
 # same_output NAME DIR NATIVE_COMMAND... -- WINDOWS_COMMAND...: both run in DIR;
 # the outputs go to build/win32/compare/NAME.native and NAME.windows.
 same_output() {
@@ -147,6 +150,23 @@ check "the module's camera path, spheres, progressive mesh and noise under Wine 
   same_output module "$out" "$native/bin/fx_module_probe" -- "$win/bin/fx_module_probe.exe"
 echo "  $(wc -l <"$out/module.native") module probe lines compared"
 
+# FX_NOISE_SEED set before the program starts, as a user or a script does: the
+# module reads it at each InitNoise (with the probe's calendar clock stopped at
+# 0, anything that pins no seed gives the table of seed 0).
+pinned_noise() {
+  local seed
+  for seed in 5 6 -5 0; do
+    FX_NOISE_SEED=$seed same_output "seed$seed" "$out" "$native/bin/fx_module_probe" --pinned-noise -- \
+      "$win/bin/fx_module_probe.exe" --pinned-noise || return 1
+  done
+  FX_NOISE_SEED=5 timeout 120 wine "$win/bin/fx_module_probe.exe" --pinned-noise >"$out/seed5-again.windows" &&
+    cmp "$out/seed5.windows" "$out/seed5-again.windows" &&
+    ! cmp -s "$out/seed5.windows" "$out/seed6.windows" &&
+    cmp "$out/seed-5.windows" "$out/seed0.windows"
+}
+check "FX_NOISE_SEED under Wine: one seed one noise table (the native one), another seed another, junk the clock's" \
+  pinned_noise
+
 # The trace of a timeline with every effect: the same host calls, with the same
 # arguments, in the same order. Its camera path comes from fxcam, the viewer's
 # mesh file and textures are the repository's. Wine runs are bounded, so a
@@ -160,6 +180,19 @@ check "fxplay.exe's trace of every effect under Wine is the native trace" \
   same_output trace "$run" "$native/bin/fxplay" --backend trace every-effect.toml -- \
   "$win/bin/fxplay.exe" --backend trace every-effect.toml
 echo "  $(wc -l <"$out/trace.native") trace lines compared"
+# fxplay.exe hands the timeline's seed to fx.dll through the process
+# environment: the same shake on every run whatever the caller's FX_NOISE_SEED
+# (and the calendar second), another one for another seed.
+sed 's/^\[timeline\]$/[timeline]\nseed = 2/' tests/win32/every-effect.toml >"$run/seed-2.toml"
+seeded_shake() {
+  FX_NOISE_SEED=7 same_output trace-seed-2 "$run" "$native/bin/fxplay" --backend trace seed-2.toml -- \
+    "$win/bin/fxplay.exe" --backend trace seed-2.toml || return 1
+  (cd "$run" && FX_NOISE_SEED=7 timeout 120 wine "$win/bin/fxplay.exe" --backend trace every-effect.toml) \
+    >"$out/trace-again.windows" &&
+    cmp "$out/trace.windows" "$out/trace-again.windows" &&
+    ! cmp -s "$out/trace.windows" "$out/trace-seed-2.windows"
+}
+check "fx.dll under Wine shakes the camera alike for one timeline seed and otherwise for another" seeded_shake
 timeout 60 wineserver -w || wineserver -k
 
 echo "windows: $passed passed, $failed failed"

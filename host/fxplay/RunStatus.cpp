@@ -3,13 +3,18 @@
 #include <cstdio>
 
 namespace fxhost {
+namespace {
 
-int RunStatus(const Runner& runner, int messages, int glErrors, bool strict) {
+const char* Plural(int count) { return count == 1 ? "" : "s"; }
+
+}  // namespace
+
+int RunStatus(int warnings, const Backend& backend, int glErrors, bool strict) {
     if (glErrors > 0) return kExitGlErrors;
-    const int warnings = runner.Warnings(), reports = messages;
-    if (!strict || warnings + reports == 0) return 0;
-    std::fprintf(stderr, "fxplay: --strict: %d warning%s and %d message%s from effects\n", warnings,
-                 warnings == 1 ? "" : "s", reports, reports == 1 ? "" : "s");
+    const int effects = backend.MessageCount(), host = backend.HostMessageCount();
+    if (!strict || warnings + effects + host == 0) return 0;
+    std::fprintf(stderr, "fxplay: --strict: %d warning%s, %d message%s from effects and %d from the host\n", warnings,
+                 Plural(warnings), effects, Plural(effects), host);
     return kExitStrict;
 }
 

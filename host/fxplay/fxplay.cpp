@@ -3,23 +3,25 @@
 // PNG frames, a video and a contact sheet) or on the trace back-end.
 #include <CLI/CLI.hpp>
 
-#include <cctype>
 #include <cstdio>
 #include <exception>
-#include <filesystem>
 #include <optional>
 
 #include "PlayOptions.h"
 #include "RunStatus.h"
 #include "common/CommandLine.h"
+#include "common/OutputFile.h"
 #include "host/model/Override.h"
 #include "host/model/Timeline.h"
+#include "host/model/ValueChecks.h"
 #include "host/run/ModuleLoader.h"
+#include "host/run/NoiseSeed.h"
 #include "host/run/Player.h"
 #include "host/trace/TraceBackend.h"
 #if FX_HOST_GL
 #  include "GlRun.h"
 #  include "host/font/FontAtlas.h"
+#  include "host/outputs/VideoPipe.h"
 #endif
 
 namespace {
@@ -93,15 +95,7 @@ int RunTrace(const fxhost::Timeline& timeline, const fxhost::EffectCatalog& cata
     player.AddOutput(output);
     player.Play(options.first, options.end, options.FirstDrawn(timeline));
     backend.Messages().Flush();
-    return fxhost::RunStatus(player.GetRunner(), backend.MessageCount(), 0, options.strict);
-}
-
-// Picture files are PNG only: another extension would get PNG bytes anyway.
-void RequirePng(const std::string& path, const char* option) {
-    const std::string extension = std::filesystem::path(path).extension().string();
-    std::string lower;
-    for (char c : extension) lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-    if (lower != ".png") throw Usage(std::string(option) + " " + path + ": only PNG is written; name a .png file");
+    return fxhost::RunStatus(options.warnings, backend, 0, options.strict);
 }
 
 }  // namespace
@@ -129,7 +123,8 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"gl", "trace"}))
         ->capture_default_str();
     app.add_option("--frames", options.framesDir, "Write every frame as DIR/frame_NNNNN.png");
-    app.add_option("--video", options.videoPath, "Write an H.264 video (needs ffmpeg)");
+    app.add_option("--video", options.videoPath,
+                   "Write a video: .mp4, .mov or .mkv (H.264) or .webm (VP9), with the music (needs ffmpeg)");
     app.add_option("--sheet", options.sheetPath,
                    "Write a contact sheet of 12 evenly spaced frames, labelled with frame and time");
     app.add_option("--sheet-columns", options.sheetColumns, "Cells a row of the contact sheet")
@@ -162,8 +157,16 @@ int main(int argc, char** argv) {
             throw Usage("--frame and --range: give one (--frame N is --range N:N+1 written to -o)");
         if (outputOption->count() > 0 && frameOption->count() == 0)
             throw Usage("-o names the file of --frame; give --frame N");
-        if (!options.sheetPath.empty()) RequirePng(options.sheetPath, "--sheet");
-        if (frameOption->count() > 0) RequirePng(options.framePath, "-o");
+        const auto refuseName = [](const char* option, const std::string& path, const std::string& refusal) {
+            if (!refusal.empty()) throw Usage(std::string(option) + " " + path + ": " + refusal);
+        };
+        if (!options.sheetPath.empty())
+            refuseName("--sheet", options.sheetPath, fxhost::PngNameRefusal(options.sheetPath));
+        if (frameOption->count() > 0) refuseName("-o", options.framePath, fxhost::PngNameRefusal(options.framePath));
+#if FX_HOST_GL
+        if (!options.videoPath.empty())
+            refuseName("--video", options.videoPath, fxhost::VideoNameRefusal(options.videoPath));
+#endif
         if (backendName == "trace" && (!options.framesDir.empty() || !options.videoPath.empty() ||
                                        !options.sheetPath.empty() || outputOption->count() > 0))
             throw Usage("--backend trace draws no pictures: --frames, --video, --sheet and -o need --backend gl");
@@ -176,9 +179,15 @@ int main(int argc, char** argv) {
         }
         if (timelinePath.empty()) throw Usage("no timeline given (or --list)");
         fxhost::Timeline timeline = fxhost::ReadTimeline(timelinePath, module.Catalog());
-        for (const auto& assignment : overrides)
-            if (const std::string note = fxhost::ApplyOverride(timeline, assignment, module.Catalog()); !note.empty())
-                std::fprintf(stderr, "fxplay: %s\n", note.c_str());
+        for (const auto& assignment : overrides) {
+            std::string note;
+            try {
+                note = fxhost::ApplyOverride(timeline, assignment, module.Catalog());
+            } catch (const fxhost::TimelineError& error) {
+                throw Usage(error.what());  // the file is fine; the command line asks what it cannot
+            }
+            if (!note.empty()) std::fprintf(stderr, "fxplay: %s\n", note.c_str());
+        }
         if (!size.empty()) ParseSize(size, timeline);
         if (fps > 0) timeline.fps = fps;
         const int frameCount = timeline.FrameCount();
@@ -204,6 +213,12 @@ int main(int argc, char** argv) {
             }
         }
 
+        // Values that may not be meant: said with their place, counted by --strict.
+        const std::vector<fxhost::ValueWarning> warnings = fxhost::CheckTimeline(timeline, module.Catalog());
+        for (const fxhost::ValueWarning& warning : warnings)
+            std::fprintf(stderr, "fxplay: %s\n", warning.Line().c_str());
+        options.warnings = static_cast<int>(warnings.size());
+        fxhost::PinNoiseSeed(timeline);
         if (backendName == "trace") return RunTrace(timeline, module.Catalog(), options);
 #if FX_HOST_GL
         return fxhost::RunGl(timeline, module.Catalog(), options);

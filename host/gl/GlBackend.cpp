@@ -128,7 +128,6 @@ GlBackend::~GlBackend() {
     glDeleteRenderbuffers(1, &depthBuffer_);
 }
 
-void GlBackend::HostMessage(const std::string& text) { Backend::OnMessage(text); }
 
 // Black, depth at the far plane: the picture before a run's first frame.
 void GlBackend::ClearPicture() {

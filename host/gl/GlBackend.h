@@ -103,7 +103,6 @@ private:
     };
     void DrawScreen(const std::vector<ScreenVertexGl>& vertices, GLenum primitive, ScreenMode mode,
                     GLuint texture);
-    void HostMessage(const std::string& text);
     void ClearPicture();
     // Before an operation that changes or reads the picture: false while
     // passing. The first such operation after a pass that finds the screen or

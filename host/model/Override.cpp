@@ -5,6 +5,7 @@
 
 #include "ParameterRules.h"
 #include "Text.h"
+#include "ValueChecks.h"
 
 namespace fxhost {
 
@@ -26,12 +27,16 @@ std::string ApplyOverride(Timeline& timeline, const std::string& assignment, con
     const std::string& key = parsed->name.key;
     const std::string& value = parsed->value;
     InstanceSpec* instance = nullptr;
-    for (auto& candidate : timeline.instances)
+    std::vector<std::string> ids;
+    for (auto& candidate : timeline.instances) {
         if (candidate.id == id) instance = &candidate;
-    if (instance == nullptr) refuse("no instance with id '" + id + "'");
+        ids.push_back(candidate.id);
+    }
+    if (instance == nullptr) refuse("no instance with id '" + id + "'" + DidYouMean(id, ids));
     const EffectInfo* info = catalog.Find(Utf8ToCp1252(instance->effect));
     if (info == nullptr || !info->HasParameter(Utf8ToCp1252(key)))
-        refuse("effect " + instance->effect + " has no parameter '" + key + "'");
+        refuse("effect " + instance->effect + " has no parameter '" + key + "'" +
+               (info != nullptr ? DidYouMean(key, ParameterNames(*info)) : std::string()));
     const ParameterRule rule = RuleOf(*info, key);
     if (rule.role == ParameterRole::HostOwned) refuse(WhyHostOwned(key));
 

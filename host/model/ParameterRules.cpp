@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <span>
 #include <string_view>
 
@@ -26,6 +27,27 @@ constexpr NamedKey kReadAtInit[] = {
 
 // Keys the module truncates to whole numbers; they read back as "%f".
 constexpr NamedKey kWholeNumbers[] = {{"Blur", "XRes"}, {"Blur", "YRes"}};
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr ExpectedRange kUnit{0, 1, true, true, "a colour intensity"};
+constexpr ExpectedRange kOpacity{0, 1, true, true, "an opacity"};
+constexpr ExpectedRange kFraction{0, 1, true, true, "a fraction of the instance's interval"};
+constexpr ExpectedRange kRate{0, kInfinity, false, false, "camera samples a second"};
+constexpr ExpectedRange kAngle{0, 180, false, false, "an angle of view in degrees"};
+
+struct RangedKey {
+    std::string_view effect;
+    std::string_view key;
+    const ExpectedRange* range;
+};
+
+// Numbers the module takes whatever they are, but that mean something only
+// within a range.
+constexpr RangedKey kRanges[] = {
+    {"Clear", "Red", &kUnit},          {"Clear", "Green", &kUnit},        {"Clear", "Blue", &kUnit},
+    {"Blur", "Alpha", &kOpacity},      {"CamNoise", "TIn", &kFraction},   {"CamNoise", "TOut", &kFraction},
+    {"CamReader", "Hz", &kRate},       {"CamReader", "Fov", &kAngle},
+};
 
 bool Listed(std::span<const NamedKey> list, const std::string& effect, const std::string& key) {
     for (const NamedKey& entry : list)
@@ -65,7 +87,25 @@ ParameterRule RuleOf(const EffectInfo& effect, const std::string& key) {
             break;
         }
     if (rule.kind == ValueKind::Number && Listed(kWholeNumbers, effect.name, key)) rule.kind = ValueKind::WholeNumber;
+    for (const RangedKey& ranged : kRanges)
+        if (ranged.effect == effect.name && ranged.key == key) rule.expected = ranged.range;
     return rule;
+}
+
+std::string ExpectedRange::Phrase() const {
+    if (high == kInfinity) return Printf("%s %g", lowIncluded ? "at least" : "above", low);
+    if (lowIncluded && highIncluded) return Printf("from %g to %g", low, high);
+    return Printf("between %g and %g", low, high);
+}
+
+bool LinkMayName(const std::string& key, const EffectInfo& target) {
+    if (key == "CamReader") return target.name == "CamReader";
+    if (key == "Client") return target.HasParameter("Camera");
+    return true;
+}
+
+std::string LinkTargetPhrase(const std::string& key) {
+    return key == "CamReader" ? "a CamReader" : key == "Client" ? "an effect that takes a Camera" : "an instance";
 }
 
 std::string WhyNotAnimatable(const EffectInfo& effect, const std::string& key) {

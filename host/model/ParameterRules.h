@@ -27,11 +27,25 @@ enum class ValueKind {
     Text,         // copied as it is
 };
 
+// The values of a number that are meant; others are accepted with a warning.
+struct ExpectedRange {
+    double low = 0, high = 0;
+    bool lowIncluded = true, highIncluded = true;  // an infinite bound is never included
+    const char* what = "";  // "a colour intensity", ...
+
+    bool Contains(double value) const {
+        return (lowIncluded ? value >= low : value > low) && (highIncluded ? value <= high : value < high);
+    }
+    // "from 0 to 1", "above 0", "between 0 and 180"
+    std::string Phrase() const;
+};
+
 struct ParameterRule {
     ParameterRole role = ParameterRole::Value;
     ValueKind kind = ValueKind::Text;  // of Value and Placement keys
     bool readAtInit = false;           // read only at Init: a new value shows after a restart
     bool list = false;                 // a Link that takes several ids
+    const ExpectedRange* expected = nullptr;  // of a number that has one
 };
 
 // The role a key has whatever the effect (UTF-8 key).
@@ -41,6 +55,13 @@ ParameterRole RoleOfKey(const std::string& key);
 // reads back (a number, true / false or a text; the module's whole numbers
 // are known by name); a key the effect does not list is a text.
 ParameterRule RuleOf(const EffectInfo& effect, const std::string& key);
+
+// Whether the link `key` (CamReader, Client) may name an instance of
+// `target`: a CamReader link names a CamReader; a Client receives the camera
+// record, so it is an effect that takes a Camera.
+bool LinkMayName(const std::string& key, const EffectInfo& target);
+// What such a link names: "a CamReader", "an effect that takes a Camera".
+std::string LinkTargetPhrase(const std::string& key);
 
 // Why a track may not drive `key` of `effect`, as a phrase for a refusal;
 // empty when it may: a Value that the effect reads again after Init (at

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <sstream>
 #include <toml++/toml.h>
@@ -13,6 +14,7 @@
 #include "ParameterRules.h"
 #include "Text.h"
 #include "TomlValues.h"
+#include "ValueChecks.h"
 #include "plugin/KeyCodes.h"
 
 namespace fxhost {
@@ -40,6 +42,12 @@ struct Refusal {
 };
 
 int LineOf(const toml::node& node) { return static_cast<int>(node.source().begin.line); }
+
+std::vector<std::string> Ids(const Timeline& timeline) {
+    std::vector<std::string> ids;
+    for (const InstanceSpec& instance : timeline.instances) ids.push_back(instance.id);
+    return ids;
+}
 
 double Number(const Refusal& refuse, const toml::node& node, const std::string& what) {
     if (const auto* value = node.as_floating_point()) {
@@ -82,6 +90,15 @@ std::vector<std::string> References(const Refusal& refuse, const toml::node& nod
     return ids;
 }
 
+// A whole number of the module's seed range, or "clock" (none).
+std::optional<std::uint32_t> Seed(const Refusal& refuse, const toml::node& node) {
+    if (const auto* text = node.as_string(); text != nullptr && text->get() == "clock") return std::nullopt;
+    const auto* value = node.as_integer();
+    if (value == nullptr || value->get() < 0 || value->get() > std::numeric_limits<std::uint32_t>::max())
+        refuse.At(node, "seed must be a whole number from 0 to 4294967295, or \"clock\"");
+    return static_cast<std::uint32_t>(value->get());
+}
+
 void ReadDisplay(const Refusal& refuse, const toml::table& table, Timeline& timeline) {
     for (const auto& [name, node] : table) {
         const std::string key(name.str());
@@ -112,9 +129,11 @@ void ReadDisplay(const Refusal& refuse, const toml::table& table, Timeline& time
             timeline.musicOffset = Number(refuse, node, "music_offset");
             if (std::fabs(timeline.musicOffset) > kMaxMusicOffset)
                 refuse.At(node, "music_offset must lie within a day (86400 s) of the timeline's time 0");
+        } else if (key == "seed") {
+            timeline.seed = Seed(refuse, node);
         } else {
             refuse.At(node, "unknown key '" + key +
-                                "' in [timeline] (width, height, fps, start, end, bpm, music, music_offset)");
+                                "' in [timeline] (width, height, fps, start, end, bpm, music, music_offset, seed)");
         }
     }
     if (!(timeline.end > timeline.start)) refuse.At(table, "end must be later than start");
@@ -137,7 +156,11 @@ InstanceSpec ReadInstance(const Refusal& refuse, const toml::table& table, const
     if (effectNode == nullptr) refuse.At(table, "[[effect]] '" + instance.id + "' names no effect");
     instance.effect = String(refuse, *effectNode, "effect");
     const EffectInfo* info = catalog.Find(Utf8ToCp1252(instance.effect));
-    if (info == nullptr) refuse.At(*effectNode, "unknown effect '" + instance.effect + "'");
+    if (info == nullptr) {
+        std::vector<std::string> names;
+        for (const EffectInfo& effect : catalog.Effects()) names.push_back(Cp1252ToUtf8(effect.name));
+        refuse.At(*effectNode, "unknown effect '" + instance.effect + "'" + DidYouMean(instance.effect, names));
+    }
     if (info->factory == nullptr)
         refuse.At(*effectNode, "the module offers no instances of '" + instance.effect + "'");
 
@@ -152,7 +175,8 @@ InstanceSpec ReadInstance(const Refusal& refuse, const toml::table& table, const
         } else if (rule.role == ParameterRole::HostOwned) {
             refuse.At(line, WhyHostOwned(key));
         } else if (!info->HasParameter(Utf8ToCp1252(key))) {
-            refuse.At(line, "effect " + instance.effect + " has no parameter '" + key + "'");
+            refuse.At(line, "effect " + instance.effect + " has no parameter '" + key + "'" +
+                                DidYouMean(key, ParameterNames(*info)));
         } else if (rule.role == ParameterRole::Link) {
             instance.parameters.push_back({key, {}, References(refuse, node, key, rule.list), true, line});
         } else {
@@ -209,10 +233,12 @@ void ReadTarget(const Refusal& refuse, const toml::node& node, const Timeline& t
     track.id = target->id;
     track.key = target->key;
     const InstanceSpec* instance = timeline.Find(track.id);
-    if (instance == nullptr) refuse.At(node, "track target names unknown id '" + track.id + "'");
+    if (instance == nullptr)
+        refuse.At(node, "track target names unknown id '" + track.id + "'" + DidYouMean(track.id, Ids(timeline)));
     const EffectInfo* info = catalog.Find(Utf8ToCp1252(instance->effect));
     if (info == nullptr || !info->HasParameter(Utf8ToCp1252(track.key)))
-        refuse.At(node, "effect " + instance->effect + " has no parameter '" + track.key + "'");
+        refuse.At(node, "effect " + instance->effect + " has no parameter '" + track.key + "'" +
+                            (info != nullptr ? DidYouMean(track.key, ParameterNames(*info)) : std::string()));
     const std::string why = WhyNotAnimatable(*info, track.key);
     if (!why.empty()) refuse.At(node, why);
 }
@@ -311,7 +337,7 @@ void CheckReferences(const Refusal& refuse, const Timeline& timeline) {
         for (const auto& parameter : instance.parameters)
             for (const auto& id : parameter.references)
                 if (timeline.Find(id) == nullptr)
-                    refuse.At(parameter.line, parameter.key + " names unknown id '" + id + "'");
+                    refuse.At(parameter.line, parameter.key + " names unknown id '" + id + "'" + DidYouMean(id, Ids(timeline)));
 }
 
 }  // namespace

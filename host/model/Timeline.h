@@ -61,6 +61,9 @@ struct Timeline {
     std::string music;       // soundtrack file, relative to the working directory; empty: none
     double musicOffset = 0;  // the music begins at this time, seconds (negative: its start is cut)
     int musicLine = 0;
+    // Seed of the module's noise table (the camera shake), pinned for every run
+    // so that runs draw alike; none: the module's own, the calendar time.
+    std::optional<std::uint32_t> seed = 1;
     std::vector<InstanceSpec> instances;
     std::vector<KeyScript> keys;
     std::vector<Track> tracks;  // file order; at most one per parameter

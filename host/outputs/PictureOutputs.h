@@ -37,11 +37,12 @@ private:
     std::string path_;
 };
 
-// An H.264 video of the shown frames (ffmpeg), with a soundtrack when given.
+// A video of the shown frames (VideoPipe), with a soundtrack when given.
 class VideoOutput : public FrameOutput {
 public:
-    // Starts the encoder; throws std::runtime_error when it cannot, or when the
-    // soundtrack (may be null) holds no audio that ffmpeg reads.
+    // Starts the encoder; throws std::runtime_error when it cannot, when `path`
+    // names no video format that is written, or when the soundtrack (may be
+    // null) holds no audio that ffmpeg reads.
     VideoOutput(const std::string& path, int width, int height, double fps,
                 const Soundtrack* soundtrack = nullptr);
     void Frame(const DrawnFrame& frame) override;

@@ -41,6 +41,8 @@ unsigned char* DeflateForPng(const unsigned char* data, int length, int* outLeng
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
+#include "common/OutputFile.h"
+
 namespace {
 
 // Set once, before any writer thread starts.
@@ -62,7 +64,16 @@ void WritePng(const std::string& path, const std::vector<std::uint8_t>& rgba, in
         rgb[j + 1] = rgba[i + 1];
         rgb[j + 2] = rgba[i + 2];
     }
-    if (stbi_write_png(path.c_str(), width, height, 3, rgb.data(), width * 3) == 0)
+    // stb hands over the whole encoded file at once.
+    struct Target {
+        const std::string& path;
+        bool written;
+    } target{path, false};
+    const auto write = [](void* context, void* data, int size) {
+        auto* into = static_cast<Target*>(context);
+        into->written = WriteWholeFile(into->path, data, static_cast<std::size_t>(size));
+    };
+    if (stbi_write_png_to_func(write, &target, width, height, 3, rgb.data(), width * 3) == 0 || !target.written)
         throw std::runtime_error("cannot write " + path);
 }
 

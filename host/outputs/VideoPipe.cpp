@@ -9,6 +9,31 @@
 namespace fxhost {
 namespace {
 
+// How each kind of file is encoded. H.264 at "ultrafast" keeps the encoder
+// ahead of the drawing; VP9 at "realtime" does the same for WebM.
+struct VideoFormat {
+    const char* extension;  // lower case, with the dot
+    const char* container;  // ffmpeg's -f and its options (the file is named PATH.part)
+    const char* video;      // ffmpeg's video codec arguments
+    const char* audio;      // ... and those of the soundtrack
+};
+constexpr const char* kH264 = "-c:v libx264 -preset ultrafast -crf 20";
+constexpr const char* kAac = "-c:a aac -b:a 128k";
+constexpr VideoFormat kFormats[] = {
+    {".mp4", "-f mp4 -movflags +faststart", kH264, kAac},
+    {".mov", "-f mov -movflags +faststart", kH264, kAac},
+    {".mkv", "-f matroska", kH264, kAac},
+    {".webm", "-f webm", "-c:v libvpx-vp9 -deadline realtime -cpu-used 8 -row-mt 1 -crf 32 -b:v 0",
+     "-c:a libopus -b:a 128k"},
+};
+
+const VideoFormat* FormatOf(const std::string& path) {
+    const std::string extension = LowerExtension(path);
+    for (const VideoFormat& format : kFormats)
+        if (extension == format.extension) return &format;
+    return nullptr;
+}
+
 // The path inside single quotes for the shell.
 std::string Quoted(const std::string& text) {
     std::string quoted = "'";
@@ -31,29 +56,41 @@ void CheckMusic(const std::string& path) {
 }
 
 // ffmpeg's second input and the mapping of both, for a soundtrack.
-std::string SoundtrackArguments(const Soundtrack& soundtrack) {
+std::string SoundtrackArguments(const Soundtrack& soundtrack, const VideoFormat& format) {
     std::string input = "-i " + Quoted(soundtrack.path), filter = "apad";
     if (soundtrack.from >= 0)
         input = Printf("-ss %.6f ", soundtrack.from) + input;
     else
         filter = Printf("adelay=delays=%.0f:all=1,apad", -soundtrack.from * 1000);
-    return input + " -map 0:v -map 1:a -filter:a " + filter + Printf(" -t %.6f", soundtrack.seconds) +
-           " -c:a aac -b:a 128k";
+    return input + " -map 0:v -map 1:a -filter:a " + filter + Printf(" -t %.6f ", soundtrack.seconds) +
+           format.audio;
 }
 
 }  // namespace
 
+std::string VideoNameRefusal(const std::string& path) {
+    if (FormatOf(path) != nullptr) return {};
+    return "videos are written as .mp4, .mov or .mkv (H.264) or .webm (VP9); name one of those";
+}
+
+std::pair<int, int> VideoSize(int width, int height) { return {width + width % 2, height + height % 2}; }
+
 VideoPipe::VideoPipe(const std::string& path, int width, int height, double fps, const Soundtrack* soundtrack)
-    : path_(path), frameBytes_(static_cast<std::size_t>(width) * height * 4) {
+    : file_(path), frameBytes_(static_cast<std::size_t>(width) * height * 4) {
+    const VideoFormat* format = FormatOf(path);
+    if (format == nullptr) throw std::runtime_error("--video " + path + ": " + VideoNameRefusal(path));
     if (soundtrack != nullptr) CheckMusic(soundtrack->path);
     // A dead encoder must show as a failed write, not end the host.
     std::signal(SIGPIPE, SIG_IGN);
+    const auto [videoWidth, videoHeight] = VideoSize(width, height);
+    const std::string pad = videoWidth != width || videoHeight != height
+                                ? Printf("-vf pad=%d:%d:0:0:black ", videoWidth, videoHeight)
+                                : std::string();
     const std::string command = Printf(
         "ffmpeg -nostdin -hide_banner -loglevel error -y -f rawvideo -pix_fmt rgba -s %dx%d "
-        "-framerate %.6g -i - %s -c:v libx264 -preset ultrafast -crf 20 -pix_fmt yuv420p "
-        "-movflags +faststart %s",
-        width, height, fps, soundtrack != nullptr ? SoundtrackArguments(*soundtrack).c_str() : "",
-        Quoted(path).c_str());
+        "-framerate %.6g -i - %s %s%s -pix_fmt yuv420p %s %s",
+        width, height, fps, soundtrack != nullptr ? SoundtrackArguments(*soundtrack, *format).c_str() : "",
+        pad.c_str(), format->video, format->container, Quoted(file_.Partial()).c_str());
     pipe_ = popen(command.c_str(), "w");
     if (pipe_ == nullptr) throw std::runtime_error("cannot start ffmpeg for " + path);
     feeder_ = std::thread(&VideoPipe::Feed, this);
@@ -95,7 +132,7 @@ void VideoPipe::Write(const std::vector<std::uint8_t>& rgba) {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return queue_.size() < kQueuedFrames || failed_; });
     if (failed_)
-        throw std::runtime_error("ffmpeg stopped reading frames for " + path_ + " (see its message above)");
+        throw std::runtime_error("ffmpeg stopped reading frames for " + file_.Path() + " (see its message above)");
     std::vector<std::uint8_t> frame;
     if (!spare_.empty()) {
         frame = std::move(spare_.back());
@@ -112,10 +149,11 @@ void VideoPipe::Close() {
     const int status = pclose(pipe_);
     pipe_ = nullptr;
     if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error("ffmpeg could not write " + path_ +
+        throw std::runtime_error("ffmpeg could not write " + file_.Path() +
                                  (WIFEXITED(status) && WEXITSTATUS(status) == 127
                                       ? " (ffmpeg is not installed)"
                                       : ""));
+    if (!file_.Commit()) throw std::runtime_error("cannot rename " + file_.Partial() + " to " + file_.Path());
 }
 
 }  // namespace fxhost

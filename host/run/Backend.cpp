@@ -24,6 +24,11 @@ void Backend::Message(const char* format, ...) {
 
 void Backend::OnMessage(const std::string& text) { messages_.Report(senderTime_, sender_, text); }
 
+void Backend::HostMessage(const std::string& text) {
+    ++hostMessageCount_;
+    Backend::OnMessage(text);
+}
+
 void Backend::QueryDisplay(fx::DisplayInfo* info, int) {
     if (info == nullptr) return;
     *info = {};

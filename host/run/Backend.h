@@ -51,6 +51,9 @@ public:
     // Messages the effects sent so far, repeats included, whatever the
     // back-end does with them.
     int MessageCount() const { return messageCount_; }
+    // Messages the back-end gave of its own (a font or a texture that cannot
+    // be read, a GL error), repeats included.
+    int HostMessageCount() const { return hostMessageCount_; }
 
     // Slot 0: formats, converts from Windows-1252 and hands the text to OnMessage.
     void Message(const char* format, ...) final;
@@ -65,6 +68,10 @@ protected:
     // `text` is Windows-1252, as the module wrote it.
     virtual void OnDrawText(int x, int y, std::uint32_t color, const std::string& text) = 0;
 
+    // A message of the back-end itself: counted, and logged as the effects'
+    // messages are by default (standard error), whatever OnMessage does.
+    void HostMessage(const std::string& text);
+
     const std::string& Sender() const { return sender_; }
     float SenderTime() const { return senderTime_; }
 
@@ -75,6 +82,7 @@ private:
     float senderTime_ = 0;
     MessageLog messages_;
     int messageCount_ = 0;
+    int hostMessageCount_ = 0;
     bool passing_ = false;
     std::string drawnText_;  // DrawText's text, its capacity kept from call to call
 };

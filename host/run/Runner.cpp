@@ -51,26 +51,6 @@ void Runner::SendText(const Instance& instance, const std::string& key, const st
     instance.effect->SetParameter(Utf8ToCp1252(key).c_str(), {Utf8ToCp1252(text), nullptr});
 }
 
-// Numbers and booleans reach an effect as text that it scans itself: a text
-// that does not scan leaves the old value without a word. A key reads back as
-// a number or as true / false; the text given must then be one too. (The
-// read-back is the host's own check and is not traced.)
-void Runner::CheckSetting(const Instance& instance, const ParameterSetting& setting) {
-    fx::ParameterValue value;
-    instance.effect->GetParameter(Utf8ToCp1252(setting.key).c_str(), &value);
-    const std::string& back = value.text;
-    const ValueKind kind = KindOfReadBack(back);
-    if (kind == ValueKind::Text) return;  // text, or not answered
-    const bool boolean = kind == ValueKind::Truth;
-    if (TextFitsKind(kind, setting.text)) return;
-    const std::string where = setting.fromCommandLine ? "--set"
-                              : timeline_.source + ":" + std::to_string(setting.line);
-    std::fprintf(stderr, "%s: %s: warning: %s.%s = \"%s\" is %s; it reads back as %s\n", programName_.c_str(),
-                 where.c_str(), instance.entry->id.c_str(), setting.key.c_str(), setting.text.c_str(),
-                 boolean ? "neither true, false nor a number" : "not a number", Cp1252ToUtf8(back).c_str());
-    ++warnings_;
-}
-
 void Runner::Animate(Instance& instance, float time) {
     for (std::size_t i = 0; i < instance.animationCount; ++i) {
         Animation& animation = animations_[instance.firstAnimation + i];
@@ -139,7 +119,6 @@ void Runner::Start() {
         for (const auto& parameter : entry.parameters) {
             if (!parameter.object) {
                 SendText(instance, parameter.key, parameter.text);
-                CheckSetting(instance, parameter);
                 continue;
             }
             for (const auto& id : parameter.references) {

@@ -77,11 +77,6 @@ public:
     double RenderSeconds() const { return renderSeconds_; }
     // The instances' ids in the order they render at `time`.
     std::vector<std::string> RenderOrder(float time) const;
-    // Settings at the start that did not take (see CheckSetting); each was
-    // printed as "PROGRAM: file:line: warning: ..." on standard error.
-    int Warnings() const { return warnings_; }
-    // The program named in those lines ("fxplay" unless set).
-    void SetProgramName(std::string name) { programName_ = std::move(name); }
     // The timeline as the run started (its own copy).
     const Timeline& GetTimeline() const { return timeline_; }
 
@@ -91,7 +86,6 @@ private:
     const Instance* FindInstance(const std::string& id) const;
     void Call(const Instance& instance, const std::string& operation);
     void SendText(const Instance& instance, const std::string& key, const std::string& text);
-    void CheckSetting(const Instance& instance, const ParameterSetting& setting);
     void Animate(Instance& instance, float time);
     void SortByPriority();
     void SetKeys(float time);
@@ -109,8 +103,6 @@ private:
     float keyTime_;                    // time the scripted keys were last set for; NaN: none yet
     bool started_ = false;
     double renderSeconds_ = 0;
-    int warnings_ = 0;
-    std::string programName_ = "fxplay";
 };
 
 }  // namespace fxhost

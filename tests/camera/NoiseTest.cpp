@@ -1,26 +1,52 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <string>
 
 #include "camera/Noise.h"
+#include "plugin/NoiseSeed.h"
 
 namespace fx {
 namespace {
 
 namespace internal = noise_internal;
 
+// What the test's clock answers.
+std::uint32_t gClockSeed = 1;
+
 class NoiseTest : public ::testing::Test {
 protected:
-    void SetUp() override { previous_ = internal::SetSeedClock([] { return 1u; }); }
-    void TearDown() override { internal::SetSeedClock(previous_); }
+    // The clock answers gClockSeed, and no seed is pinned unless a test pins one.
+    void SetUp() override {
+        gClockSeed = 1;
+        previous_ = internal::SetSeedClock([] { return gClockSeed; });
+        if (const char* pinned = std::getenv(kNoiseSeedVariable)) outside_ = pinned;
+        unsetenv(kNoiseSeedVariable);
+    }
+    void TearDown() override {
+        internal::SetSeedClock(previous_);
+        if (outside_) setenv(kNoiseSeedVariable, outside_->c_str(), 1);
+        else unsetenv(kNoiseSeedVariable);
+    }
 
     static float Corner(int x, int y, int z) {
         const auto p = internal::Permutation();
         return internal::Values()[p[p[p[z & 255] + (y & 255)] + (x & 255)]];
     }
 
+    static std::array<float, 256> Table() {
+        std::array<float, 256> table{};
+        std::ranges::copy(internal::Values(), table.begin());
+        return table;
+    }
+
 private:
     internal::SeedClock previous_ = nullptr;
+    std::optional<std::string> outside_;
 };
 
 TEST_F(NoiseTest, TableComesFromTheSeededGenerator) {
@@ -36,6 +62,46 @@ TEST_F(NoiseTest, TableComesFromTheSeededGenerator) {
     internal::SetSeedClock([] { return 2u; });
     InitNoise();
     EXPECT_NE(internal::Values()[0], 1 - 2 * (41 * 3.0518509e-5f));
+}
+
+TEST_F(NoiseTest, PinnedSeedIsDecimalDigitsAndNothingElse) {
+    struct Case {
+        const char* text;
+        std::optional<std::uint32_t> seed;
+    };
+    const Case cases[] = {
+        {"0", 0u}, {"7", 7u}, {"007", 7u}, {"4294967295", 4294967295u}, {"000000000000000000004", 4u},
+        {"", std::nullopt}, {"4294967296", std::nullopt}, {"99999999999999999999", std::nullopt},
+        {"-1", std::nullopt}, {"+1", std::nullopt}, {" 1", std::nullopt}, {"1 ", std::nullopt},
+        {"1\n", std::nullopt}, {"1e3", std::nullopt}, {"0x10", std::nullopt}, {"1.0", std::nullopt},
+        {"clock", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(internal::ParseSeed(c.text), c.seed) << '"' << c.text << '"';
+}
+
+TEST_F(NoiseTest, SeedPinnedInTheEnvironmentReplacesTheClockAtEachInit) {
+    gClockSeed = 7;
+    InitNoise();
+    const auto seven = Table();
+    gClockSeed = 8;
+    InitNoise();
+    const auto eight = Table();
+    ASSERT_NE(seven, eight);
+
+    gClockSeed = 1;
+    setenv(kNoiseSeedVariable, "7", 1);
+    InitNoise();
+    EXPECT_EQ(Table(), seven);
+    setenv(kNoiseSeedVariable, "0008", 1);  // read again at every InitNoise
+    InitNoise();
+    EXPECT_EQ(Table(), eight);
+    // A text that pins nothing leaves the clock in charge.
+    gClockSeed = 7;
+    for (const char* junk : {"", "-8", "8 ", "4294967304"}) {
+        setenv(kNoiseSeedVariable, junk, 1);
+        InitNoise();
+        EXPECT_EQ(Table(), seven) << '"' << junk << '"';
+    }
 }
 
 TEST_F(NoiseTest, PermutationIsStoredTwice) {

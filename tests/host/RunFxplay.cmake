@@ -6,6 +6,11 @@
 #   STDERR       a regular expression standard error must match (optional)
 #   STDOUT       a regular expression standard output must match (optional)
 #   FILES        |-separated files that must exist afterwards, not empty (optional)
+#   ABSENT       |-separated files that must not exist afterwards (optional;
+#                removed first)
+#   FAILING_FFMPEG  a folder: an ffmpeg that writes a little of its file,
+#                reads a little of the frames and fails is put there, first
+#                on the PATH (optional)
 #   AUDIO        the length in seconds of the one audio stream that the first
 #                of FILES must hold, within 0.05 s (optional; needs ffprobe)
 #   GOLDEN       a file standard output must equal (optional); with
@@ -14,6 +19,22 @@ string(REPLACE "|" ";" ARGS "${ARGS}")
 if(DEFINED FILES)
   string(REPLACE "|" ";" stale "${FILES}")
   file(REMOVE ${stale})
+endif()
+if(DEFINED ABSENT)
+  string(REPLACE "|" ";" ABSENT "${ABSENT}")
+  file(REMOVE ${ABSENT})
+endif()
+if(DEFINED FAILING_FFMPEG)
+  file(MAKE_DIRECTORY ${FAILING_FFMPEG})
+  file(WRITE ${FAILING_FFMPEG}/ffmpeg [=[#!/bin/sh
+for last; do :; done
+printf 'partial' > "$last"
+head -c 100000 > /dev/null
+echo "ffmpeg: failing on purpose" >&2
+exit 1
+]=])
+  file(CHMOD ${FAILING_FFMPEG}/ffmpeg PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+  set(ENV{PATH} "${FAILING_FFMPEG}:$ENV{PATH}")
 endif()
 execute_process(COMMAND ${FXPLAY} ${ARGS} WORKING_DIRECTORY ${WORKDIR}
                 RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -39,6 +60,11 @@ if(DEFINED FILES)
     endif()
   endforeach()
 endif()
+foreach(file IN LISTS ABSENT)
+  if(EXISTS ${file})
+    message(FATAL_ERROR "fxplay left ${file} behind")
+  endif()
+endforeach()
 if(DEFINED AUDIO)
   list(GET FILES 0 media)
   execute_process(COMMAND ffprobe -v error -select_streams a -show_entries stream=duration -of csv=p=0 ${media}

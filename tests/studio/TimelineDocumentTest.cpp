@@ -117,9 +117,18 @@ TEST_F(DocumentFile, TypedValuesTakeTheParametersKind) {
     // A year on a text is a text track, saved in quotes and read back as itself.
     EXPECT_EQ(document.SetTrackKey("title", "Text", "2024", 1).kind, DocumentChange::Kind::Tracks);
     EXPECT_EQ(document.FindTrack("title", "Text")->kind, TrackKind::Text);
-    EXPECT_THROW(document.SetValue("title", "Y", "lots", 0), EditRefused);
-    EXPECT_THROW(document.SetValue("clear", "Screen", "yes", 0), EditRefused);
+    // A value of another kind is made as the file would make it, with the
+    // checker's warning (the same verdict as fxplay's).
+    EXPECT_EQ(document.SetValue("title", "Y", "lots", 0).warnings,
+              std::vector<std::string>{"title.Y = \"lots\" is not a number; it reads back as 0.000000"});
+    EXPECT_EQ(document.SetValue("clear", "Screen", "yes", 0).warnings.size(), 1u);
     EXPECT_THROW(document.SetValue("trails", "CamReader", "title", 0), EditRefused);  // Blur has none
+    try {
+        document.SetValue("trails", "Zom", "3", 0);
+        ADD_FAILURE() << "a typo accepted";
+    } catch (const EditRefused& refused) {
+        EXPECT_STREQ(refused.what(), "effect Blur has no parameter 'Zom' (did you mean 'Zoom'?)");
+    }
     EXPECT_EQ(document.SetValue("title", "Y", ".5", 0).text, ".5");
     document.Save();
     TimelineDocument reread(path_, ModuleCatalog());

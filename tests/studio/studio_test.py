@@ -183,17 +183,29 @@ def data(args, name):
 # --- the cases --------------------------------------------------------------
 
 def case_frame_matches_fxplay(args, display, studios):
-    """The frame shown at --seek T --paused is fxplay --frame at T, pixel for pixel."""
-    frame = 40
-    studio = studios(display, "demo/demo.toml", "--seek", str(frame / 25), "--paused")
-    studio.until("frame %d on screen" % frame, lambda s: s["frame"] == frame)
+    """The frame shown at --seek T --paused is fxplay --frame at T, pixel for pixel, the camera
+    noise included: both pin the timeline's seed over the user's FX_NOISE_SEED. A reload that
+    changes the seed shakes the camera otherwise."""
+    os.environ["FX_NOISE_SEED"] = "99"  # the user's, for the studio and fxplay alike
+    frame = 100  # 4 s: the noise shakes the camera from 2 s
+    timeline = os.path.join(args.work, "demo.toml")  # names its files from the repository, as the demo
+    shutil.copy(os.path.join(args.repo, "demo", "demo.toml"), timeline)
+    studio = studios(display, timeline, "--seek", str(frame / 25), "--paused", "--warmup", "all")
+    shaken = studio.until("frame %d on screen" % frame, lambda s: s["frame"] == frame)["camera"]
     studio.key("F12")
     shot = studio.until("the screenshot", lambda s: s["screenshots"])["screenshots"][0]
-    studio.quit()
     reference = os.path.join(args.work, "fxplay_frame.png")
     fxplay(args, "demo/demo.toml", "--frame", str(frame), "-o", reference)
     check(same_bytes(os.path.join(args.repo, shot), reference),
           "%s differs from fxplay --frame %d (%s)" % (shot, frame, reference))
+    with open(timeline) as file:
+        text = file.read()
+    with open(timeline + ".new", "w") as out:
+        out.write(text.replace("[timeline]\n", "[timeline]\nseed = 2\n", 1))
+    os.replace(timeline + ".new", timeline)
+    reloaded = studio.until("the reload", lambda s: s["reloads"] == 1 and s["frame"] == frame)["camera"]
+    studio.quit()
+    check(reloaded != shaken, "seed 2 shakes the camera as seed 1 did: %s" % reloaded)
 
 
 def case_debug_keys_change_detail(args, display, studios):
@@ -414,6 +426,25 @@ def no_display(args):
     check(missing.returncode == 1 and "nothing-here.toml: cannot open" in missing.stderr, missing.stderr)
 
 
+def bad_command_lines(args):
+    """A bad option or value exits 2 with a short message before any window opens."""
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    cases = [
+        (["--bogus"], "--bogus"),
+        (["--seek", "-1"], "--seek: -1 is negative; it must be 0 or more"),
+        (["--quit-after", "soon"], "--quit-after: 'soon' is not a number"),
+        (["--warmup", "-1"], "--warmup: '-1' is negative"),
+        (["--window-shot", "shot.png"], "--window-shot requires --quit-after"),
+        (["--quit-after", "1", "--window-shot", "shot.jpg"], "--window-shot: shot.jpg: only PNG is written"),
+        (["--edit", "blur"], "--edit: blur: expected ID.KEY=VALUE"),
+    ]
+    for extra, message in cases:
+        run = subprocess.run([os.path.join(args.bin, "fxstudio"), "demo/demo.toml"] + extra, cwd=args.repo, env=env,
+                             capture_output=True, text=True, timeout=TIMEOUT)
+        check(run.returncode == 2 and message in run.stderr and len(run.stderr) < 200,
+              "%s: exit %d: %s" % (" ".join(extra), run.returncode, run.stderr))
+
+
 def readme_keys(args):
     """The README's table of the studio's keys is the one the studio prints."""
     table = subprocess.run([os.path.join(args.bin, "fxstudio"), "--keys"], check=True, capture_output=True,
@@ -436,6 +467,8 @@ def main():
             no_display(args)
         elif args.case == "readme_keys":
             readme_keys(args)
+        elif args.case == "bad_command_lines":
+            bad_command_lines(args)
         else:
             try:
                 server = Xvfb()

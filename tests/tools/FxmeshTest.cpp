@@ -6,7 +6,9 @@
 
 #include "MeshJson.h"
 #include "MeshWriter.h"
+#include "ObjCheck.h"
 #include "ObjImport.h"
+#include "TextFile.h"
 
 namespace fx::tools {
 namespace {
@@ -87,6 +89,63 @@ TEST(ObjImport, RefusesMissingFilesAndFacelessObjs) {
     EXPECT_FALSE(ImportObj(DataPath("no_such.obj"), file, error));
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(ImportObj(DataPath("seam.mtl"), file, error));
+}
+
+TEST(ObjImport, ReadsNumbersWithAPlusSign) {
+    const std::string path = DataPath("obj/plus-signs.obj");
+    EXPECT_EQ(CheckObjSources(path), std::nullopt);
+    MeshFile file;
+    std::string error;
+    ASSERT_TRUE(ImportObj(path, file, error)) << error;
+    ASSERT_EQ(file.vertices.size(), 3u);
+    EXPECT_FLOAT_EQ(file.vertices[0].position.x, 1.0f);
+    EXPECT_FLOAT_EQ(file.vertices[0].position.y, 2.0f);
+    EXPECT_FLOAT_EQ(file.vertices[0].position.z, 3.0f);
+    EXPECT_FLOAT_EQ(file.vertices[2].position.x, 100.0f);
+}
+
+TEST(TextFile, RefusesWhatIsNotUtf8OrAsciiText) {
+    using namespace std::string_view_literals;
+    const std::string utf16 = "is UTF-16; save it as UTF-8 or ASCII";
+    const std::pair<std::string_view, std::string> cases[] = {
+        {"v 0 0 0\n"sv, ""},
+        {"\xEF\xBB\xBFv 0 0 0\n"sv, ""},
+        {"\xFF\xFEv\0 \0"sv, utf16},
+        {"\xFE\xFF\0v\0 "sv, utf16},
+        {"v\0 \0""0\0 \0""0\0\n\0"sv, utf16},  // no mark: a NUL after every character
+        {"\0v\0 \0""0\0 \0""0\0\n"sv, utf16},
+        {"\xFF\xFE\0\0v\0\0\0"sv, "is UTF-32; save it as UTF-8 or ASCII"},
+        {"v 0 0 0\n\0\0\0\0PK"sv, "holds NUL bytes: it is not a text file"},
+    };
+    for (const auto& [bytes, fault] : cases) EXPECT_EQ(TextEncodingFault(bytes), fault) << bytes.size();
+}
+
+// The OBJ reader's own warnings, placed at the lines that cause them, in the
+// file they are about; a texture named with Windows' folder separator.
+TEST(ObjImport, TheReadersWarningsNameTheirFileAndLine) {
+    MeshFile file;
+    std::string error;
+    std::vector<std::string> warnings;
+    const std::string obj = DataPath("obj/loader-warnings.obj"), mtl = DataPath("obj/loader-warnings.mtl");
+    ASSERT_TRUE(ImportObj(obj, file, error, DataPath("obj"), &warnings)) << error;
+    EXPECT_STREQ(file.materials[0].textureFile, "tex/skin.tga");
+    const std::vector<std::string> expected = {
+        mtl + ":4: warning: Both `d` and `Tr` parameters defined for \"m\". Use the value of `d` for dissolve",
+        obj + ":7: warning: usemtl 'nope': no material library defines it; its faces take the first material",
+        obj + ":9: warning: f: fewer than 3 corners; the face is left out",
+    };
+    EXPECT_EQ(warnings, expected);
+    EXPECT_EQ(file.faces.size(), 2u);
+}
+
+TEST(ObjImport, AnObjWithoutMaterialsGetsOneSoThatItsFacesAreDrawn) {
+    MeshFile file;
+    std::string error;
+    ASSERT_TRUE(ImportObj(DataPath("obj/plus-signs.obj"), file, error)) << error;
+    ASSERT_EQ(file.materials.size(), 1u);
+    EXPECT_STREQ(file.materials[0].name, "default");
+    EXPECT_STREQ(file.materials[0].textureFile, "");
+    EXPECT_EQ(file.faces[0].materialIndex, 0);
 }
 
 }  // namespace

@@ -4,9 +4,12 @@
 // built from one, and fractal noise from a fixed table. Built natively and for
 // Windows from the module's objects; the two outputs must be identical.
 // Its inputs use no trigonometry, so they are the same bits in both builds.
+// With --pinned-noise it prints only the noise table, made with the calendar
+// clock stopped at 0: what FX_NOISE_SEED in its environment pins.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 
@@ -103,15 +106,20 @@ void PrintSpheres() {
     }
 }
 
-void PrintNoise() {
-    const auto previous = fx::noise_internal::SetSeedClock([]() -> std::uint32_t { return 20261212; });
+void PrintNoiseTable(fx::noise_internal::SeedClock clock) {
+    const auto previous = fx::noise_internal::SetSeedClock(clock);
     fx::InitNoise();
+    fx::noise_internal::SetSeedClock(previous);
     const auto values = fx::noise_internal::Values();
     for (std::size_t i = 0; i < values.size(); i += 8) {
         std::printf("table %zu", i);
         for (std::size_t k = i; k < i + 8; ++k) std::printf(" %a", values[k]);
         std::printf("\n");
     }
+}
+
+void PrintNoise() {
+    PrintNoiseTable([]() -> std::uint32_t { return 20261212; });
     // Negative and far coordinates, and every octave count up to 5.
     for (int k = 0; k < 96; ++k) {
         const float f = static_cast<float>(k);
@@ -120,13 +128,16 @@ void PrintNoise() {
         std::printf("noise %a %a %a lattice %a fractal-%u %a\n", x, y, z, fx::LatticeNoise(x, y, z),
                     octaves, fx::FractalNoise(x, y, z, octaves));
     }
-    fx::noise_internal::SetSeedClock(previous);
     fx::noise_internal::ResetNoise();
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--pinned-noise") == 0) {
+        PrintNoiseTable([]() -> std::uint32_t { return 0; });
+        return 0;
+    }
     PrintCameraSamples();
     PrintSpheres();
     PrintNoise();

@@ -170,7 +170,7 @@ int main(int argc, char** argv) {
     double hz = 25;
     bool json = false;
     info->add_option("FILE", fileName, "Camera file")->required();
-    info->add_option("--hz", hz, "Samples per second, as the player's Hz")->check(CLI::PositiveNumber);
+    info->add_option("--hz", hz, "Samples per second, as the player's Hz")->check(fxhost::Positive());
     info->add_flag("--json", json, "Print JSON instead of a table");
 
     CLI::App* make = app.add_subcommand(
@@ -186,10 +186,10 @@ int main(int argc, char** argv) {
     std::string plotIn, plotOut, size = "800x400";
     double plotHz = 25;
     plot->add_option("FILE", plotIn, "Camera file, or keyframe file (.toml)")->required();
-    plot->add_option("OUT", plotOut, "PNG file to write")->required();
+    plot->add_option("OUT", plotOut, "PNG file to write")->required()->check(fxhost::PngName());
     CLI::Option* plotHzOption =
         plot->add_option("--hz", plotHz, "Samples per second of a camera file (not stored in it)")
-            ->check(CLI::PositiveNumber);
+            ->check(fxhost::Positive());
     plot->add_option("--size", size, "Picture size, WIDTHxHEIGHT")->capture_default_str();
 
     if (const std::optional<int> status = fxhost::ParseCommandLine(app, argc, argv)) return *status;

@@ -5,7 +5,9 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "MeshJson.h"
 #include "MeshLint.h"
@@ -13,6 +15,7 @@
 #include "NumberingHost.h"
 #include "ObjCheck.h"
 #include "ObjImport.h"
+#include "common/OutputFile.h"
 
 namespace fx::tools {
 namespace {
@@ -111,23 +114,26 @@ void AddFromObjCommand(CLI::App& app) {
         }
         MeshFile imported;
         std::string error;
-        if (!ImportObj(*in, imported, error, *textureBase)) {
-            std::cerr << "fxmesh: " << error << '\n';
+        std::vector<std::string> warnings;
+        const bool read = ImportObj(*in, imported, error, *textureBase, &warnings);
+        for (const std::string& warning : warnings) std::cerr << warning << '\n';
+        if (!read) {
+            std::cerr << error << '\n';
             throw CLI::RuntimeError(1);
         }
-        {
-            std::ofstream file(*out, std::ios::binary);
-            WriteMeshFile(file, imported);
-            if (!file.flush()) {
-                std::cerr << "fxmesh: cannot write " << *out << '\n';
-                throw CLI::RuntimeError(1);
-            }
-        }
-        // What was written must read back to the same records.
+        // What is written must read back to the same records; it is checked
+        // before the file is written, and the file appears whole or not at all.
+        std::ostringstream written;
+        WriteMeshFile(written, imported);
+        const std::string bytes = written.str();
         MeshFile readBack;
-        LoadOrFail(readBack, *out);
+        if (!readBack.LoadFromMemory(bytes)) FailLoad(readBack, *out);
         if (MeshFileJson(readBack) != MeshFileJson(imported)) {
-            std::cerr << "fxmesh: " << *out << " does not read back to the imported mesh\n";
+            std::cerr << "fxmesh: " << *out << " would not read back to the imported mesh\n";
+            throw CLI::RuntimeError(1);
+        }
+        if (!fxhost::WriteWholeFile(*out, bytes.data(), bytes.size())) {
+            std::cerr << "fxmesh: cannot write " << *out << '\n';
             throw CLI::RuntimeError(1);
         }
         std::cout << *out << ": " << Summary(readBack) << '\n';

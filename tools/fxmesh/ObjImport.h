@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "meshfile/MeshFile.h"
 
@@ -18,10 +19,17 @@ namespace fx::tools {
 //   a material with a reflection map ("refl") becomes an environment layer with
 //   that map. The MTL keys "blend" (Normal, Add, Alpha) and "source" (Unit,
 //   Diffuse) override the defaults (Normal/Diffuse; Add/Unit for environment);
+// - an OBJ without materials gets one, "default": white, untextured, Normal/
+//   Diffuse; faces without a known material take the first;
 // - every plain material gets a texture set, all holding the OBJ coordinates
 //   (one set when there are coordinates and no plain material);
 // - the transform is the identity; the name is the file name without folders.
-// False with `error` set when the OBJ cannot be read or has no faces.
-bool ImportObj(const std::string& objPath, MeshFile& out, std::string& error, const std::string& textureBase = ".");
+// False with `error` set ("FILE[:LINE]: reason", a line each) when the OBJ
+// cannot be read, is not text (ReadTextFile), the OBJ reader refuses it, or it
+// has no faces. The OBJ reader's warnings, and its MTL reader's, are added to
+// `warnings` (may be null) as "FILE[:LINE]: warning: reason", placed in the
+// file they are about.
+bool ImportObj(const std::string& objPath, MeshFile& out, std::string& error, const std::string& textureBase = ".",
+               std::vector<std::string>* warnings = nullptr);
 
 }  // namespace fx::tools

@@ -4,8 +4,10 @@
 #include <filesystem>
 
 #include "host/model/Text.h"
+#include "host/model/ValueChecks.h"
 #include "host/outputs/OutputPlace.h"
 #include "host/outputs/PngFile.h"
+#include "host/run/NoiseSeed.h"
 #include "plugin/Engine.h"
 
 namespace fxhost::studio {
@@ -36,8 +38,9 @@ void Session::FileRead(const char* fileName, void* session) {
 int Session::FrameAt(double time) const { return document_.Loaded() ? document_.Current().FrameAt(time) : 0; }
 
 bool Session::Load(double time) {
+    std::vector<std::string> dropped;
     try {
-        document_.Read();
+        dropped = document_.Read();
     } catch (const TimelineError& error) {
         state.refusal = error.what();
         state.errors.push_back(state.refusal);
@@ -48,6 +51,10 @@ bool Session::Load(double time) {
     if (backend_ == nullptr || backend_->Width() != timeline.width || backend_->Height() != timeline.height)
         backend_ = std::make_unique<StudioBackend>(timeline.width, timeline.height, fontPath_);
     state.refusal.clear();
+    state.dropped = std::move(dropped);
+    state.warnings.clear();
+    for (const ValueWarning& warning : CheckTimeline(timeline, document_.Catalog()))
+        state.warnings.push_back(warning.Line());
     Restart(FrameAt(time));
     return true;
 }
@@ -74,9 +81,9 @@ void Session::Restart(int frame, bool exact) {
             if (instance.effect == file.effect) watcher_.Watch(file.path);
     // The run takes its own copy of the document as it is now.
     player_ = std::make_unique<Player>(timeline, document_.Catalog(), *backend_);
-    player_->GetRunner().SetProgramName("fxstudio");
     VorlamSetReadObserver(&Session::FileRead, this);
     try {
+        PinNoiseSeed(timeline);  // every run: a reload may have changed the seed
         player_->Start();
     } catch (const RunError& error) {
         VorlamSetReadObserver(nullptr, nullptr);
@@ -180,6 +187,11 @@ bool Session::Apply(const std::function<DocumentChange()>& edit) {
         return false;
     }
     state.notice = change.notice;
+    for (const std::string& warning : change.warnings) {
+        const std::string line = "edit: warning: " + warning;
+        if (std::find(state.warnings.begin(), state.warnings.end(), line) == state.warnings.end())
+            state.warnings.push_back(line);
+    }
     if (change.kind == DocumentChange::Kind::Tracks) {
         Restart(state.frame);  // every frame of the run must see the changed track
         return true;
@@ -247,6 +259,8 @@ void Session::CheckFiles() {
     if (Load(document_.Loaded() && state.frame >= 0 ? state.time : 0.0)) {
         ++state.reloads;
         state.notice = "reloaded after a change of " + changed;
+        if (!document_.Edits().empty() || !document_.TrackEdits().empty()) state.notice += "; unsaved edits kept";
+        for (const std::string& line : state.dropped) state.notice += "; " + line;
     }
 }
 

@@ -35,6 +35,8 @@ std::string StatusJson(const Session& session, const FrameFigures& figures, bool
         }
     }
     json["errors"] = state.errors;
+    json["warnings"] = state.warnings;
+    json["dropped"] = state.dropped;
     json["recordings"] = state.recordings;
     json["screenshots"] = state.screenshots;
     json["late"] = figures.late;

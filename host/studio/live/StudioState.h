@@ -39,6 +39,8 @@ struct StudioState {
     std::vector<std::string> errors;  // every refusal shown, in order
     std::vector<std::string> recordings;
     std::vector<std::string> screenshots;
+    std::vector<std::string> warnings;  // "where: warning: text": the timeline's, then edits'
+    std::vector<std::string> dropped;   // unsaved edits the last reload could not keep, and why
     std::string notice;               // what the last action did, for the panel
     int reloads = 0;                  // runs restarted from a changed file
 };

@@ -10,19 +10,50 @@
 
 #include "host/model/ParameterRules.h"
 #include "host/model/Text.h"
+#include "host/model/ValueChecks.h"
 
 namespace fxhost::studio {
 
 TimelineDocument::TimelineDocument(std::string path, const EffectCatalog& catalog)
     : path_(std::move(path)), catalog_(catalog) {}
 
-void TimelineDocument::Read() {
+std::vector<std::string> TimelineDocument::Read() {
     Timeline read = ReadTimeline(path_, catalog_);
     if (read.FrameCount() == 0) throw TimelineError(path_ + ":1: the timeline has no frames");
+    std::vector<ValueEdit> edits = std::move(edits_);
+    std::vector<Track> editedTracks;
+    for (const std::string& target : trackEdits_)
+        if (const std::optional<ParameterName> name = SplitParameterName(target))
+            if (const Track* track = FindTrack(name->id, name->key)) editedTracks.push_back(*track);
     timeline_ = std::move(read);
     loaded_ = true;
     edits_.clear();
     trackEdits_.clear();
+
+    std::vector<std::string> dropped;
+    for (const Track& track : editedTracks) {
+        const InstanceSpec* instance = timeline_.Find(track.id);
+        const EffectInfo* info = instance != nullptr ? catalog_.Find(Utf8ToCp1252(instance->effect)) : nullptr;
+        const std::string target = track.id + "." + track.key;
+        if (info == nullptr || !info->HasParameter(Utf8ToCp1252(track.key)) || !WhyNotAnimatable(*info, track.key).empty()) {
+            dropped.push_back("the edited track of " + target + " was dropped: the file has no such parameter now");
+            continue;
+        }
+        if (Track* existing = TrackOf(track.id, track.key)) *existing = track;
+        else timeline_.tracks.push_back(track);
+        trackEdits_.push_back(target);
+    }
+    for (const ValueEdit& edit : edits) {
+        const std::string target = edit.id + "." + edit.key;
+        try {
+            if (FindTrack(edit.id, edit.key) != nullptr)
+                throw EditRefused("a track drives it in the file now");
+            SetValue(edit.id, edit.key, edit.text, 0);
+        } catch (const EditRefused& refused) {
+            dropped.push_back("the edit " + target + " = " + edit.text + " was dropped: " + refused.what());
+        }
+    }
+    return dropped;
 }
 
 const EffectInfo& TimelineDocument::InfoOf(const InstanceSpec& instance) const {
@@ -32,9 +63,12 @@ const EffectInfo& TimelineDocument::InfoOf(const InstanceSpec& instance) const {
 }
 
 InstanceSpec& TimelineDocument::InstanceOf(const std::string& id) {
-    for (InstanceSpec& instance : timeline_.instances)
+    std::vector<std::string> ids;
+    for (InstanceSpec& instance : timeline_.instances) {
         if (instance.id == id) return instance;
-    throw EditRefused("no instance with id '" + id + "'");
+        ids.push_back(instance.id);
+    }
+    throw EditRefused("no instance with id '" + id + "'" + DidYouMean(id, ids));
 }
 
 const Track* TimelineDocument::FindTrack(const std::string& id, const std::string& key) const {
@@ -59,12 +93,11 @@ DocumentChange TimelineDocument::SetValue(const std::string& id, const std::stri
     InstanceSpec& instance = InstanceOf(id);
     const EffectInfo& info = InfoOf(instance);
     if (!info.HasParameter(Utf8ToCp1252(key)))
-        throw EditRefused("effect " + instance.effect + " has no parameter '" + key + "'");
+        throw EditRefused("effect " + instance.effect + " has no parameter '" + key + "'" +
+                          DidYouMean(key, ParameterNames(info)));
     const ParameterRule rule = RuleOf(info, key);
     if (rule.role == ParameterRole::Link || rule.role == ParameterRole::HostOwned)
         throw EditRefused(id + "." + key + " links instances; it is not set as text");
-    if (!TextFitsKind(rule.kind, text))
-        throw EditRefused(id + "." + key + " takes " + KindPhrase(rule.kind) + "; '" + text + "' is not one");
     if (FindTrack(id, key) != nullptr)
         return TrackChanged(id, key, id + "." + key + " follows its track: " + PutTrackKey(id, key, text, playHead));
     if (rule.role == ParameterRole::Placement) {
@@ -80,7 +113,10 @@ DocumentChange TimelineDocument::SetValue(const std::string& id, const std::stri
                                    [&](const ValueEdit& edit) { return edit.id == id && edit.key == key; });
     if (same != edits_.end()) same->text = text;
     else edits_.push_back({id, key, text, rule.kind});
-    return {DocumentChange::Kind::Value, id, key, text, id + "." + key + " = " + text};
+    std::vector<std::string> warnings = CheckValue(id, info, key, text);
+    std::string notice = id + "." + key + " = " + text;
+    if (!warnings.empty()) notice += "; warning: " + warnings.front();
+    return {DocumentChange::Kind::Value, id, key, text, std::move(notice), std::move(warnings)};
 }
 
 DocumentChange TimelineDocument::SetTrackKey(const std::string& id, const std::string& key, const std::string& text,
@@ -92,7 +128,8 @@ std::string TimelineDocument::PutTrackKey(const std::string& id, const std::stri
                                           float time) {
     InstanceSpec& instance = InstanceOf(id);
     const EffectInfo& info = InfoOf(instance);
-    if (!info.HasParameter(Utf8ToCp1252(key))) throw EditRefused("no parameter " + id + "." + key);
+    if (!info.HasParameter(Utf8ToCp1252(key)))
+        throw EditRefused("no parameter " + id + "." + key + DidYouMean(key, ParameterNames(info)));
     if (const std::string why = WhyNotAnimatable(info, key); !why.empty()) throw EditRefused(why);
     // The kind of the track: the one it has, or the parameter's.
     const Track* existing = FindTrack(id, key);
@@ -134,7 +171,7 @@ DocumentChange TimelineDocument::RemoveTrackKey(const std::string& id, const std
 DocumentChange TimelineDocument::TrackChanged(const std::string& id, const std::string& key, std::string notice) {
     const std::string target = id + "." + key;
     if (std::find(trackEdits_.begin(), trackEdits_.end(), target) == trackEdits_.end()) trackEdits_.push_back(target);
-    return {DocumentChange::Kind::Tracks, id, key, {}, std::move(notice)};
+    return {DocumentChange::Kind::Tracks, id, key, {}, std::move(notice), {}};
 }
 
 std::string TimelineDocument::Save() {

@@ -29,16 +29,21 @@ struct DocumentChange {
     Kind kind = Kind::Value;
     std::string id, key, text;
     std::string notice;  // what happened, for the panel
+    // What the value may not mean (CheckValue): the edit is made all the same,
+    // as the same value in the file would be read.
+    std::vector<std::string> warnings;
 };
 
 class TimelineDocument {
 public:
     TimelineDocument(std::string path, const EffectCatalog& catalog);
 
-    // Reads the file. Accepted: it replaces the timeline, and unsaved edits are
-    // dropped. Refused: throws TimelineError ("file:line: reason") and keeps
-    // what it had.
-    void Read();
+    // Reads the file. Accepted: it replaces the timeline, and each unsaved
+    // edit is made again on it where its instance and key still exist (a value
+    // edit also only where no track drives the key now); returns what was
+    // dropped and why, one line each. Refused: throws TimelineError
+    // ("file:line: reason") and keeps what it had.
+    std::vector<std::string> Read();
     bool Loaded() const { return loaded_; }
     // The timeline with every edit applied (empty before the first Read).
     const Timeline& Current() const { return timeline_; }
@@ -48,8 +53,8 @@ public:
     // Sets a value. A parameter that a track drives keeps following its track:
     // the track's key at `playHead` (seconds) takes the value instead, and the
     // change is a Tracks one. Throws EditRefused for an unknown id or key, a
-    // link or host-owned key, an interval that does not take, or a value of
-    // another kind than the parameter's.
+    // link or host-owned key, or an interval that does not take. A value of
+    // another kind than the parameter's is made, with a warning (CheckValue).
     DocumentChange SetValue(const std::string& id, const std::string& key, const std::string& text, float playHead);
     // Sets the key at `time` of the track of `id`.`key` to `text`, making the
     // track when there is none (of the parameter's kind). Throws EditRefused
