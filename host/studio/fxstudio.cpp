@@ -160,7 +160,12 @@ void ApplyEdit(Session& session, const std::string& assignment) {
         session.state.notice = "--edit " + assignment + ": expected ID.KEY=VALUE";
         return;
     }
-    session.Edit(parsed->name.id, parsed->name.key, parsed->value);
+    // Refusals and warnings are said on standard error as fxplay says its own.
+    const std::size_t warnings = session.state.warnings.size();
+    if (!session.Edit(parsed->name.id, parsed->name.key, parsed->value))
+        std::fprintf(stderr, "fxstudio: --edit %s: %s\n", assignment.c_str(), session.state.notice.c_str());
+    for (std::size_t i = warnings; i < session.state.warnings.size(); ++i)
+        std::fprintf(stderr, "fxstudio: --edit %s: %s\n", assignment.c_str(), session.state.warnings[i].c_str());
 }
 
 int Run(const Options& options) {
@@ -178,6 +183,7 @@ int Run(const Options& options) {
     state.showOverlay = !options.noOverlay;
     state.playing = !options.paused;
     session.Load(options.seek);
+    for (const std::string& warning : state.warnings) std::fprintf(stderr, "fxstudio: %s\n", warning.c_str());
     for (const std::string& edit : options.edits) ApplyEdit(session, edit);
     if (!state.refusal.empty()) std::fprintf(stderr, "fxstudio: %s\n", state.refusal.c_str());
 

@@ -402,6 +402,34 @@ def case_music_clock(args, display, studios):
     studio.quit()
 
 
+def case_edits_survive_reload(args, display, studios):
+    """Unsaved edits are kept over a reload while their parameter exists, else said dropped; a typo
+    in --edit is refused with the name meant, a value of the wrong kind is made with a warning."""
+    timeline = os.path.join(args.work, "edit.toml")
+    shutil.copy(data(args, "edit.toml"), timeline)
+    studio = studios(display, timeline, "--paused", "--edit", "clear.Red=0.9", "--edit", "clear.Gren=0.5",
+                     "--edit", "clear.Blue=lots")
+    first = studio.until("the edits", lambda s: s["edits"] == 2 and s["frame"] == 0)
+    check(any('clear.Blue = "lots" is not a number' in w for w in first["warnings"]), first["warnings"])
+    check("did you mean 'Green'" in studio.output(), "the typo is said: " + studio.output())
+
+    def write(text):
+        with open(timeline + ".new", "w") as out:
+            out.write(text)
+        os.replace(timeline + ".new", timeline)
+
+    with open(timeline) as file:
+        original = file.read()
+    write(original.replace("Green = 0.2", "Green = 0.4"))
+    kept = studio.until("the reload", lambda s: s["reloads"] == 1)
+    check(kept["edits"] == 2 and not kept["dropped"] and "unsaved edits kept" in kept["notice"], kept)
+    write(original.replace('id = "clear"', 'id = "back"'))  # the instance edited is gone
+    gone = studio.until("the second reload", lambda s: s["reloads"] == 2)
+    check(gone["edits"] == 0 and len(gone["dropped"]) == 2 and "clear.Red = 0.9 was dropped" in gone["dropped"][0],
+          gone)
+    studio.quit()
+
+
 def case_window_shot(args, display, studios):
     """The README's picture of the studio: the demo playing, panel and overlay shown."""
     shot = os.path.join(args.work, "studio.png")

@@ -20,6 +20,7 @@ const ImVec4 kGrey{0.6f, 0.6f, 0.6f, 1};
 
 void Panel::Draw(const Session& session, const PlaybackClock& clock, std::vector<PanelAction>& actions) {
     actions_ = &actions;
+    left_ = {};
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     ImGui::SetNextWindowPos(ImVec2(viewport->Pos.x + viewport->Size.x - kPanelWidth, viewport->Pos.y));
     ImGui::SetNextWindowSize(ImVec2(kPanelWidth, viewport->Size.y));
@@ -159,7 +160,10 @@ void Panel::Parameter(const Session& session, const std::string& id, const Effec
             touched_ = field;
             draft_ = text;
         } else if (editing_ == field) {
-            editing_.clear();  // left without Enter: the edit is dropped
+            // Left without Enter: the edit is dropped, but a click on this
+            // field's Key button (which is what took the focus) keys it.
+            editing_.clear();
+            left_ = {field, draft_};
         }
         if (entered) {
             editing_.clear();
@@ -232,7 +236,9 @@ Panel::KeyTarget Panel::TargetOfKeys(const Session& session) const {
     } else {
         return {};
     }
-    return {id, key, !editing_.empty() ? draft_ : session.Value(id, key)};
+    if (!editing_.empty()) return {id, key, draft_};
+    if (!left_.field.empty() && left_.field == field) return {id, key, left_.text};
+    return {id, key, session.Value(id, key)};
 }
 
 void Panel::DrawOverlay(const Session& session, const PlaybackClock& clock, double frameMs) {

@@ -63,6 +63,12 @@ private:
     std::string editing_;  // "id.key" of the field being typed in
     std::string draft_;    // its text so far
     std::string touched_;  // "id.key" of the field last typed in, clicked or keyed
+    // The field left without Enter in this UI frame, with its text: the Key
+    // button's click takes the focus from the field before it is seen.
+    struct LeftDraft {
+        std::string field, text;
+    };
+    LeftDraft left_;
     float seekTime_ = 0;   // the slider while it is dragged
     bool seeking_ = false;
 };
