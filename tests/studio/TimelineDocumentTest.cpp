@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -163,6 +164,92 @@ TEST_F(DocumentFile, AValueThatATrackDrivesIsEditedThroughItsTrack) {
     EXPECT_TRUE(timeline.tracks.empty());
     EXPECT_EQ(Setting(timeline, "title", "X")->text, "0.3");
     EXPECT_EQ(ApplyOverride(timeline, "title.Y=0.3", ModuleCatalog()), "");
+}
+
+// Every edit is a step: undoing them one by one gives each earlier document
+// back, redoing gives the later ones, and a save in between keeps the history
+// (what differs from the saved file is again an edit to save).
+TEST_F(DocumentFile, UndoAndRedoWalkBackAndForthThroughEveryEditAndReload) {
+    TimelineDocument document(path_, ModuleCatalog());
+    document.Read();
+    const auto keys = [&] {
+        std::vector<std::pair<double, double>> list;
+        for (const TrackKey& key : document.FindTrack("title", "X")->keys) list.emplace_back(key.time, key.number);
+        return list;
+    };
+    std::vector<std::vector<std::pair<double, double>>> states{keys()};
+    std::vector<std::string> texts{document.Text("clear", "Red")};
+    const auto remember = [&] {
+        states.push_back(keys());
+        texts.push_back(document.Text("clear", "Red"));
+    };
+    document.SetValue("clear", "Red", "0.5", 0);
+    remember();
+    document.SetTrackKey("title", "X", "0.9", 3);
+    remember();
+    document.MoveKeys("title", "X", {1, 2}, 0.5, 0.1);
+    remember();
+    document.Save();
+    document.PasteKeys("title", "X", {document.FindTrack("title", "X")->keys[0]}, 1);
+    remember();
+    document.DeleteKeys("title", "X", {0});
+    remember();
+    ASSERT_EQ(states.size(), 6u);
+    for (std::size_t step = states.size() - 1; step > 0; --step) {
+        document.Undo();
+        EXPECT_EQ(keys(), states[step - 1]) << "undo to step " << step - 1;
+        EXPECT_EQ(document.Text("clear", "Red"), texts[step - 1]) << "undo to step " << step - 1;
+    }
+    EXPECT_FALSE(document.CanUndo());
+    EXPECT_THROW(document.Undo(), EditRefused);
+    // Back before the save: the saved values differ from the document again.
+    EXPECT_EQ(document.Edits().size(), 1u);
+    EXPECT_EQ(document.TrackEdits().size(), 1u);
+    for (std::size_t step = 1; step < states.size(); ++step) {
+        document.Redo();
+        EXPECT_EQ(keys(), states[step]) << "redo to step " << step;
+    }
+    EXPECT_FALSE(document.CanRedo());
+
+    // A reload is a step too; an edit after an undo drops what could be redone.
+    std::ofstream(path_, std::ios::binary) << kTimeline;
+    document.Read();
+    EXPECT_EQ(document.Text("clear", "Red"), "");
+    document.Undo();
+    EXPECT_EQ(document.Text("clear", "Red"), "0.5");
+    document.SetValue("clear", "Green", "0.25", 0);
+    EXPECT_FALSE(document.CanRedo());
+}
+
+TEST_F(DocumentFile, KeyOperationsThatCannotBeMadeChangeNothing) {
+    TimelineDocument document(path_, ModuleCatalog());
+    document.Read();
+    document.SetTrackKey("title", "X", "0.9", 3);  // keys at 0, 2, 3
+    const std::vector<TrackKey> before = document.FindTrack("title", "X")->keys;
+    const struct {
+        const char* name;
+        std::function<void()> edit;
+    } refused[] = {
+        {"a key passing another", [&] { document.MoveKeys("title", "X", {0}, 2.5, 0); }},
+        {"two keys meeting", [&] { document.MoveKeys("title", "X", {1}, 1, 0); }},
+        {"a key leaving the timeline", [&] { document.MoveKeys("title", "X", {2}, 5, 0); }},
+        {"no such key", [&] { document.MoveKeys("title", "X", {7}, 0.1, 0); }},
+        {"every key deleted", [&] { document.DeleteKeys("title", "X", {0, 1, 2}); }},
+        {"texts pasted on numbers", [&] {
+             TrackKey text;
+             text.text = "hello";
+             document.PasteKeys("title", "X", {text}, 1);
+         }},
+        {"a slope on a step key", [&] { document.ShapeKey("title", "X", 0, Interpolation::Step, 1.0, {}); }},
+    };
+    for (const auto& c : refused) {
+        EXPECT_THROW(c.edit(), EditRefused) << c.name;
+        const std::vector<TrackKey>& after = document.FindTrack("title", "X")->keys;
+        ASSERT_EQ(after.size(), before.size()) << c.name;
+        for (std::size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i].time, before[i].time) << c.name;
+    }
+    document.Undo();  // the refusals left no steps: this takes back the key at 3 s
+    EXPECT_EQ(document.FindTrack("title", "X")->keys.size(), 2u);
 }
 
 }  // namespace

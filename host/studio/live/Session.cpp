@@ -208,6 +208,33 @@ bool Session::Apply(const std::function<DocumentChange()>& edit) {
     return true;
 }
 
+bool Session::MoveTrackKeys(const std::string& id, const std::string& key, const std::vector<std::size_t>& indices,
+                            double seconds, double value) {
+    return Apply([&] { return document_.MoveKeys(id, key, indices, seconds, value); });
+}
+
+bool Session::DeleteTrackKeys(const std::string& id, const std::string& key, const std::vector<std::size_t>& indices) {
+    return Apply([&] { return document_.DeleteKeys(id, key, indices); });
+}
+
+bool Session::PasteTrackKeys(const std::string& id, const std::string& key, const std::vector<TrackKey>& keys,
+                             double at) {
+    return Apply([&] { return document_.PasteKeys(id, key, keys, at); });
+}
+
+bool Session::ShapeTrackKey(const std::string& id, const std::string& key, std::size_t index, Interpolation mode,
+                            std::optional<double> outSlope, std::optional<double> inSlope) {
+    return Apply([&] { return document_.ShapeKey(id, key, index, mode, outSlope, inSlope); });
+}
+
+bool Session::Undo() {
+    return Apply([&] { return document_.Undo(); });
+}
+
+bool Session::Redo() {
+    return Apply([&] { return document_.Redo(); });
+}
+
 bool Session::Edit(const std::string& id, const std::string& key, const std::string& text) {
     return Apply([&] { return document_.SetValue(id, key, text, state.time); });
 }

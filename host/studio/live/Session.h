@@ -12,8 +12,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "FileWatcher.h"
 #include "FlightRecorder.h"
@@ -79,6 +81,19 @@ public:
     bool SetTrackKey(const std::string& id, const std::string& key, const std::string& text);
     // Removes the key of that track within half a frame of the play head.
     bool RemoveTrackKey(const std::string& id, const std::string& key);
+    // The track editor's key operations (TimelineDocument says what each
+    // does and refuses); each restarts the run at the same frame.
+    bool MoveTrackKeys(const std::string& id, const std::string& key, const std::vector<std::size_t>& indices,
+                       double seconds, double value);
+    bool DeleteTrackKeys(const std::string& id, const std::string& key, const std::vector<std::size_t>& indices);
+    bool PasteTrackKeys(const std::string& id, const std::string& key, const std::vector<TrackKey>& keys, double at);
+    bool ShapeTrackKey(const std::string& id, const std::string& key, std::size_t index, Interpolation mode,
+                       std::optional<double> outSlope, std::optional<double> inSlope);
+    // Takes back (makes again) the last edit or reload; the run restarts.
+    bool Undo();
+    bool Redo();
+    bool CanUndo() const { return document_.CanUndo(); }
+    bool CanRedo() const { return document_.CanRedo(); }
     // The track of `id`.`key`, or null.
     const Track* FindTrack(const std::string& id, const std::string& key) const {
         return document_.FindTrack(id, key);

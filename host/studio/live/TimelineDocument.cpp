@@ -20,6 +20,11 @@ TimelineDocument::TimelineDocument(std::string path, const EffectCatalog& catalo
 std::vector<std::string> TimelineDocument::Read() {
     Timeline read = ReadTimeline(path_, catalog_);
     if (read.FrameCount() == 0) throw TimelineError(path_ + ":1: the timeline has no frames");
+    if (loaded_) {
+        undo_.push_back(timeline_);  // a reload is a step that can be undone
+        redo_.clear();
+    }
+    file_ = read;
     std::vector<ValueEdit> edits = std::move(edits_);
     std::vector<Track> editedTracks;
     for (const std::string& target : trackEdits_)
@@ -48,7 +53,7 @@ std::vector<std::string> TimelineDocument::Read() {
         try {
             if (FindTrack(edit.id, edit.key) != nullptr)
                 throw EditRefused("a track drives it in the file now");
-            SetValue(edit.id, edit.key, edit.text, 0);
+            ApplyValue(edit.id, edit.key, edit.text, 0);
         } catch (const EditRefused& refused) {
             dropped.push_back("the edit " + target + " = " + edit.text + " was dropped: " + refused.what());
         }
@@ -90,6 +95,11 @@ std::string TimelineDocument::Text(const std::string& id, const std::string& key
 
 DocumentChange TimelineDocument::SetValue(const std::string& id, const std::string& key, const std::string& text,
                                           float playHead) {
+    return Undoable([&] { return ApplyValue(id, key, text, playHead); });
+}
+
+DocumentChange TimelineDocument::ApplyValue(const std::string& id, const std::string& key, const std::string& text,
+                                            float playHead) {
     InstanceSpec& instance = InstanceOf(id);
     const EffectInfo& info = InfoOf(instance);
     if (!info.HasParameter(Utf8ToCp1252(key)))
@@ -121,7 +131,7 @@ DocumentChange TimelineDocument::SetValue(const std::string& id, const std::stri
 
 DocumentChange TimelineDocument::SetTrackKey(const std::string& id, const std::string& key, const std::string& text,
                                              float time) {
-    return TrackChanged(id, key, id + "." + key + ": " + PutTrackKey(id, key, text, time));
+    return Undoable([&] { return TrackChanged(id, key, id + "." + key + ": " + PutTrackKey(id, key, text, time)); });
 }
 
 std::string TimelineDocument::PutTrackKey(const std::string& id, const std::string& key, const std::string& text,
@@ -159,6 +169,11 @@ std::string TimelineDocument::PutTrackKey(const std::string& id, const std::stri
 
 DocumentChange TimelineDocument::RemoveTrackKey(const std::string& id, const std::string& key, float time,
                                                 double within) {
+    return Undoable([&] { return RemoveKeyNow(id, key, time, within); });
+}
+
+DocumentChange TimelineDocument::RemoveKeyNow(const std::string& id, const std::string& key, float time,
+                                              double within) {
     Track* track = TrackOf(id, key);
     if (track == nullptr) throw EditRefused(id + "." + key + " has no track");
     if (track->keys.size() == 1 && std::fabs(track->keys[0].time - time) <= within)
@@ -198,7 +213,212 @@ std::string TimelineDocument::Save() {
                                       path_.c_str());
     edits_.clear();
     trackEdits_.clear();
+    file_ = timeline_;
     return notice;
+}
+
+}  // namespace fxhost::studio
+
+namespace fxhost::studio {
+namespace {
+
+// Whether two keys are the same in everything a file holds of them.
+bool SameKey(const TrackKey& a, const TrackKey& b) {
+    return a.time == b.time && a.number == b.number && a.text == b.text && a.interpolation == b.interpolation &&
+           a.beat == b.beat;
+}
+
+bool SameKeys(const Track& a, const Track& b) {
+    return a.kind == b.kind && std::equal(a.keys.begin(), a.keys.end(), b.keys.begin(), b.keys.end(), SameKey);
+}
+
+// The slopes of a shaped key.
+void SetSlopes(TrackKey&, Interpolation, std::optional<double> outSlope, std::optional<double> inSlope) {
+    if (outSlope || inSlope) throw EditRefused("slopes are for bezier keys");
+}
+
+// Keys at these indices of `track`, each once, ascending; refused when one is out of range.
+std::vector<std::size_t> Chosen(const Track& track, std::vector<std::size_t> indices) {
+    std::sort(indices.begin(), indices.end());
+    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+    if (indices.empty()) throw EditRefused("no key chosen");
+    if (indices.back() >= track.keys.size())
+        throw EditRefused(Printf("%s.%s has no key %zu", track.id.c_str(), track.key.c_str(), indices.back() + 1));
+    return indices;
+}
+
+}  // namespace
+
+DocumentChange TimelineDocument::Undoable(const std::function<DocumentChange()>& edit) {
+    constexpr std::size_t kMaxSteps = 500;
+    Timeline before = timeline_;
+    DocumentChange change = edit();
+    undo_.push_back(std::move(before));
+    if (undo_.size() > kMaxSteps) undo_.erase(undo_.begin());
+    redo_.clear();
+    return change;
+}
+
+Track& TimelineDocument::EditableTrack(const std::string& id, const std::string& key) {
+    Track* track = TrackOf(id, key);
+    if (track == nullptr) throw EditRefused(id + "." + key + " has no track");
+    return *track;
+}
+
+void TimelineDocument::EditsFromFile() {
+    edits_.clear();
+    trackEdits_.clear();
+    for (const InstanceSpec& instance : timeline_.instances) {
+        const InstanceSpec* inFile = file_.Find(instance.id);
+        if (inFile == nullptr) continue;  // edits neither add nor remove instances
+        const EffectInfo& info = InfoOf(instance);
+        const std::pair<const char*, std::pair<float, float>> placements[] = {
+            {"TStart", {instance.tStart, inFile->tStart}},
+            {"TEnd", {instance.tEnd, inFile->tEnd}},
+            {"Priority", {instance.priority, inFile->priority}}};
+        for (const auto& [key, values] : placements)
+            if (values.first != values.second)
+                edits_.push_back({instance.id, key, Printf("%.9g", static_cast<double>(values.first)), ValueKind::Number});
+        for (const ParameterSetting& setting : instance.parameters) {
+            if (setting.object) continue;
+            const auto same = std::find_if(inFile->parameters.begin(), inFile->parameters.end(),
+                                           [&](const ParameterSetting& other) { return other.key == setting.key; });
+            if (same == inFile->parameters.end() || same->text != setting.text)
+                edits_.push_back({instance.id, setting.key, setting.text, RuleOf(info, setting.key).kind});
+        }
+        // Set in the file, not here (an edit that added it was undone): the
+        // effect reads what it has when nothing is set, which saving writes.
+        for (const ParameterSetting& setting : inFile->parameters) {
+            if (setting.object || std::any_of(instance.parameters.begin(), instance.parameters.end(),
+                                              [&](const ParameterSetting& other) { return other.key == setting.key; }))
+                continue;
+            std::string unset;
+            for (const ParameterInfo& parameter : info.parameters)
+                if (parameter.name == Utf8ToCp1252(setting.key)) unset = Cp1252ToUtf8(parameter.readBack);
+            edits_.push_back({instance.id, setting.key, unset, RuleOf(info, setting.key).kind});
+        }
+    }
+    for (const Track& track : timeline_.tracks) {
+        const auto same = std::find_if(file_.tracks.begin(), file_.tracks.end(), [&](const Track& other) {
+            return other.id == track.id && other.key == track.key;
+        });
+        if (same == file_.tracks.end() || !SameKeys(*same, track)) trackEdits_.push_back(track.id + "." + track.key);
+    }
+}
+
+DocumentChange TimelineDocument::Undo() {
+    if (undo_.empty()) throw EditRefused("nothing to undo");
+    redo_.push_back(std::move(timeline_));
+    timeline_ = std::move(undo_.back());
+    undo_.pop_back();
+    EditsFromFile();
+    return {DocumentChange::Kind::Tracks, {}, {}, {}, "undone", {}};
+}
+
+DocumentChange TimelineDocument::Redo() {
+    if (redo_.empty()) throw EditRefused("nothing to redo");
+    undo_.push_back(std::move(timeline_));
+    timeline_ = std::move(redo_.back());
+    redo_.pop_back();
+    EditsFromFile();
+    return {DocumentChange::Kind::Tracks, {}, {}, {}, "redone", {}};
+}
+
+DocumentChange TimelineDocument::MoveKeys(const std::string& id, const std::string& key,
+                                          const std::vector<std::size_t>& indices, double seconds, double value) {
+    return Undoable([&] {
+        Track& track = EditableTrack(id, key);
+        const std::vector<std::size_t> chosen = Chosen(track, indices);
+        std::vector<TrackKey> keys = track.keys;
+        for (const std::size_t i : chosen) {
+            TrackKey& moved = keys[i];
+            // On the host's time line, as the reader places keys.
+            moved.time = static_cast<float>(moved.time + seconds);
+            moved.beat.reset();
+            if (track.kind == TrackKind::Number) moved.number += value;
+            if (moved.time < timeline_.start || moved.time > timeline_.end)
+                throw EditRefused(id + "." + key + ": a key would leave the timeline");
+            if (!std::isfinite(moved.number) || std::fabs(moved.number) > FLT_MAX)
+                throw EditRefused(id + "." + key + ": a value would leave the 32-bit float range");
+        }
+        for (std::size_t i = 1; i < keys.size(); ++i) {
+            if (keys[i].time == keys[i - 1].time)
+                throw EditRefused(Printf("%s.%s: two keys would meet at %.3f s", id.c_str(), key.c_str(), keys[i].time));
+            if (keys[i].time < keys[i - 1].time) throw EditRefused(id + "." + key + ": keys would pass keys not moved");
+        }
+        track.keys = std::move(keys);
+        return TrackChanged(id, key, Printf("%s.%s: %zu key%s moved", id.c_str(), key.c_str(), chosen.size(),
+                                            chosen.size() == 1 ? "" : "s"));
+    });
+}
+
+DocumentChange TimelineDocument::DeleteKeys(const std::string& id, const std::string& key,
+                                            const std::vector<std::size_t>& indices) {
+    return Undoable([&] {
+        Track& track = EditableTrack(id, key);
+        const std::vector<std::size_t> chosen = Chosen(track, indices);
+        if (chosen.size() >= track.keys.size())
+            throw EditRefused(id + "." + key + ": a track keeps its last key (remove the [[track]] in the file)");
+        for (auto it = chosen.rbegin(); it != chosen.rend(); ++it) track.keys.erase(track.keys.begin() + static_cast<std::ptrdiff_t>(*it));
+        return TrackChanged(id, key, Printf("%s.%s: %zu key%s removed", id.c_str(), key.c_str(), chosen.size(),
+                                            chosen.size() == 1 ? "" : "s"));
+    });
+}
+
+DocumentChange TimelineDocument::PasteKeys(const std::string& id, const std::string& key,
+                                           const std::vector<TrackKey>& keys, double at) {
+    return Undoable([&] {
+        if (keys.empty()) throw EditRefused("nothing to paste");
+        InstanceSpec& instance = InstanceOf(id);
+        const EffectInfo& info = InfoOf(instance);
+        if (!info.HasParameter(Utf8ToCp1252(key))) throw EditRefused("no parameter " + id + "." + key);
+        if (const std::string why = WhyNotAnimatable(info, key); !why.empty()) throw EditRefused(why);
+        const Track* existing = FindTrack(id, key);
+        const TrackKind kind = existing != nullptr ? existing->kind : TrackKindOf(RuleOf(info, key).kind);
+        // Copied keys carry their kind in what they hold: a text or a number.
+        const bool texts = !keys.front().text.empty() || kind == TrackKind::Text;
+        if ((kind == TrackKind::Text) != texts)
+            throw EditRefused(id + "." + key + "'s track holds " + (kind == TrackKind::Text ? "texts" : "numbers") +
+                              ": keys of another kind are not pasted");
+        if (existing == nullptr) timeline_.tracks.push_back({id, key, kind, {}, 0});
+        Track& track = *TrackOf(id, key);
+        const double first = keys.front().time;
+        for (TrackKey pasted : keys) {
+            pasted.time = static_cast<float>(at + (pasted.time - first));
+            pasted.beat.reset();
+            pasted.line = 0;
+            if (pasted.time < timeline_.start || pasted.time > timeline_.end)
+                throw EditRefused(Printf("%s.%s: a pasted key would lie outside the timeline", id.c_str(), key.c_str()));
+            if (kind == TrackKind::Boolean) pasted.number = pasted.number != 0 ? 1 : 0;
+            const auto place = std::lower_bound(track.keys.begin(), track.keys.end(), pasted.time,
+                                                [](const TrackKey& k, double t) { return k.time < t; });
+            if (place != track.keys.end() && place->time == pasted.time) *place = pasted;
+            else track.keys.insert(place, pasted);
+        }
+        return TrackChanged(id, key, Printf("%s.%s: %zu key%s pasted at %.3f s", id.c_str(), key.c_str(), keys.size(),
+                                            keys.size() == 1 ? "" : "s", at));
+    });
+}
+
+}  // namespace fxhost::studio
+
+namespace fxhost::studio {
+
+DocumentChange TimelineDocument::ShapeKey(const std::string& id, const std::string& key, std::size_t index,
+                                          Interpolation mode, std::optional<double> outSlope,
+                                          std::optional<double> inSlope) {
+    return Undoable([&] {
+        Track& track = EditableTrack(id, key);
+        if (index >= track.keys.size()) throw EditRefused(Printf("%s.%s has no key %zu", id.c_str(), key.c_str(), index + 1));
+        if (track.kind != TrackKind::Number && mode != Interpolation::Step)
+            throw EditRefused(id + "." + key + ": a track of texts or truth values only steps");
+        for (const std::optional<double>& slope : {outSlope, inSlope})
+            if (slope && !std::isfinite(*slope)) throw EditRefused(id + "." + key + ": a slope must be a finite number");
+        TrackKey& shaped = track.keys[index];
+        shaped.interpolation = mode;
+        SetSlopes(shaped, mode, outSlope, inSlope);
+        return TrackChanged(id, key, Printf("%s.%s: key %zu %s", id.c_str(), key.c_str(), index + 1, InterpolationName(mode)));
+    });
 }
 
 }  // namespace fxhost::studio

@@ -4,6 +4,8 @@
 // through the Change an edit returns; the document never touches a run.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -76,21 +78,62 @@ public:
     // std::runtime_error when it cannot, keeping the edits.
     std::string Save();
 
+    // Key operations of the track editor on the track of `id`.`key`, keys by
+    // their index in Track::keys (ascending time). Each is a Tracks change and
+    // one undo step; each throws EditRefused, changing nothing, when it
+    // cannot be made.
+    //
+    // Times += `seconds`, numbers += `value` (text and boolean keys keep
+    // theirs). Refused when a key would meet or pass a key not moved, or leave
+    // the timeline.
+    DocumentChange MoveKeys(const std::string& id, const std::string& key, const std::vector<std::size_t>& indices,
+                            double seconds, double value);
+    // A track keeps at least one key.
+    DocumentChange DeleteKeys(const std::string& id, const std::string& key, const std::vector<std::size_t>& indices);
+    // `keys` (times relative to the first) placed from `at` seconds, replacing
+    // keys at the same times; refused when their kind is not the track's (or,
+    // with no track, not the parameter's).
+    DocumentChange PasteKeys(const std::string& id, const std::string& key, const std::vector<TrackKey>& keys,
+                             double at);
+    // How key `index` moves on to the next one, and its slopes (bezier only).
+    DocumentChange ShapeKey(const std::string& id, const std::string& key, std::size_t index, Interpolation mode,
+                            std::optional<double> outSlope, std::optional<double> inSlope);
+
+    // Every edit above, and every read after the first (a reload), is a step
+    // that Undo takes back and Redo makes again, saving or not: the unsaved
+    // edits are then what differs from the file as last read or saved. Both
+    // are Tracks changes (the run is built again); both throw EditRefused when
+    // there is nothing to take back or make again.
+    DocumentChange Undo();
+    DocumentChange Redo();
+    bool CanUndo() const { return !undo_.empty(); }
+    bool CanRedo() const { return !redo_.empty(); }
+
 private:
     const EffectInfo& InfoOf(const InstanceSpec& instance) const;
     InstanceSpec& InstanceOf(const std::string& id);
     Track* TrackOf(const std::string& id, const std::string& key);
     // Sets the key (as SetTrackKey) and says what happened ("key at T s").
     std::string PutTrackKey(const std::string& id, const std::string& key, const std::string& text, float time);
+    DocumentChange ApplyValue(const std::string& id, const std::string& key, const std::string& text, float playHead);
+    DocumentChange RemoveKeyNow(const std::string& id, const std::string& key, float time, double within);
     // Notes the track for saving; `notice` is what the panel says.
     DocumentChange TrackChanged(const std::string& id, const std::string& key, std::string notice);
+
+    // Runs `edit` as one undo step: remembered only when it does not throw.
+    DocumentChange Undoable(const std::function<DocumentChange()>& edit);
+    // The edits as what differs between the timeline and the file's.
+    void EditsFromFile();
+    Track& EditableTrack(const std::string& id, const std::string& key);
 
     std::string path_;
     const EffectCatalog& catalog_;
     Timeline timeline_;
+    Timeline file_;  // as last read or saved
     bool loaded_ = false;
     std::vector<ValueEdit> edits_;
     std::vector<std::string> trackEdits_;
+    std::vector<Timeline> undo_, redo_;  // earlier and taken-back states, newest last
 };
 
 }  // namespace fxhost::studio
