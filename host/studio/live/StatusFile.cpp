@@ -2,9 +2,9 @@
 
 #include <array>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
+
+#include "common/OutputFile.h"
 
 namespace fxhost::studio {
 
@@ -59,15 +59,7 @@ std::string StatusJson(const Session& session, const FrameFigures& figures, bool
 }
 
 bool WriteStatus(const std::string& path, const std::string& json) {
-    const std::string temporary = path + ".writing";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << json;
-        if (!out.flush()) return false;
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    return !error;
+    return WriteWholeFile(path, json.data(), json.size());
 }
 
 }  // namespace fxhost::studio

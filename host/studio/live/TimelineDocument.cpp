@@ -4,10 +4,10 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "common/OutputFile.h"
 #include "host/model/ParameterRules.h"
 #include "host/model/Text.h"
 #include "host/model/ValueChecks.h"
@@ -201,13 +201,7 @@ std::string TimelineDocument::Save() {
     text << in.rdbuf();
     const std::string saved = ApplyEdits(text.str(), path_, edits_, tracks);
     // Written beside and renamed: the file is never seen half written.
-    const std::string temporary = path_ + ".saving";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << saved;
-        if (!out.flush()) throw TimelineError(temporary + ": cannot write");
-    }
-    std::filesystem::rename(temporary, path_);
+    if (!WriteWholeFile(path_, saved.data(), saved.size())) throw TimelineError(path_ + ": cannot write");
     const std::string notice = Printf("saved %zu value%s and %zu track%s to %s", edits_.size(),
                                       edits_.size() == 1 ? "" : "s", tracks.size(), tracks.size() == 1 ? "" : "s",
                                       path_.c_str());
