@@ -1,6 +1,7 @@
 #include "CameraKeys.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <initializer_list>
 
@@ -15,7 +16,6 @@ namespace {
 // Longer paths are surely a mistake in `time` or `rate`: 10 million frames
 // are already 360 MB.
 constexpr double kMostFrames = 1e7;
-constexpr double kPi = 3.14159265358979323846;
 // The player turns a frame's radians into degrees by x 360 x 0.15915498 in
 // floats; this undoes it.
 constexpr float kPlayerRadians = 1.0f / 360.0f / 0.15915498f;
@@ -160,7 +160,53 @@ CameraKey ParseKey(const toml::table& table, const CameraKeys& keys, std::string
     return key;
 }
 
+// The shortest text that reads back as `value`, as a TOML number; integers
+// past TOML's 64 bits are written as floats.
+template <typename Number>
+std::string TomlNumber(Number value) {
+    if (value == 0) value = 0;  // -0 reads as 0 anyway
+    char text[40];
+    const std::to_chars_result result = std::to_chars(text, text + sizeof text, value);
+    std::string number(text, result.ptr);
+    if (number.find_first_of(".e") == std::string::npos && number.size() > 15) number += ".0";
+    return number;
+}
+
+template <std::size_t N>
+std::string TomlArray(const std::array<float, N>& values) {
+    std::string text = "[";
+    for (std::size_t i = 0; i < N; ++i) text += (i == 0 ? "" : ", ") + TomlNumber(values[i]);
+    return text + "]";
+}
+
 }  // namespace
+
+std::string FormatCameraKeys(const CameraKeys& keys, std::string_view comment, double bpm) {
+    std::string text;
+    while (!comment.empty()) {
+        const std::size_t end = std::min(comment.find('\n'), comment.size());
+        std::string line(comment.substr(0, end));
+        // TOML allows no control characters but tab in a comment.
+        for (char& c : line)
+            if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7f) c = '?';
+        text += "# " + line + "\n";
+        comment.remove_prefix(std::min(end + 1, comment.size()));
+    }
+    text += "rate = " + TomlNumber(keys.rate) + "\n";
+    if (keys.up != Position{0, 1, 0}) text += "up = " + TomlArray(keys.up) + "\n";
+    text += std::string("interpolation = \"") +
+            (keys.interpolation == Interpolation::CatmullRom ? "catmull-rom" : "linear") + "\"\n";
+    for (const CameraKey& key : keys.keys) {
+        text += "\n[[key]]\ntime = " + TomlNumber(key.time);
+        // Beats to a millionth: the time itself is exact, the comment only shows where it lies.
+        if (bpm > 0) text += "  # beat " + TomlNumber(std::round(key.time * bpm / 60 * 1e6) / 1e6);
+        text += "\nposition = " + TomlArray(key.position) + "\n";
+        text += key.target ? "target = " + TomlArray(*key.target) : "rotation = " + TomlArray(key.rotation);
+        text += "\nfov = " + TomlNumber(key.fovDegrees) + "\n";
+        if (key.easeInOut) text += "ease = \"in-out\"\n";
+    }
+    return text;
+}
 
 Position ToFileAxes(const Position& scene) { return {scene[0], scene[2], -scene[1]}; }
 
@@ -245,11 +291,8 @@ std::vector<CameraFrame> SampleCameraKeys(const CameraKeys& keys) {
     const KeyPath path(keys);
     std::vector<CameraFrame> frames;
     frames.reserve(count);
-    for (std::size_t k = 0; k < count; ++k) {
-        const KeyPose pose = path.At(static_cast<double>(k) / keys.rate);
-        frames.push_back({static_cast<float>(pose.fovDegrees * kPi / 180), 1, pose.rotation,
-                          ToFileAxes(pose.position)});
-    }
+    for (std::size_t k = 0; k < count; ++k)
+        frames.push_back(FrameOfPose(path.At(static_cast<double>(k) / keys.rate)));
     return frames;
 }
 

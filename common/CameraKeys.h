@@ -63,6 +63,12 @@ public:
 // reason"). Unknown keys are refused. Throws CameraKeyError.
 CameraKeys ParseCameraKeys(std::string_view text, std::string_view source);
 
+// TOML text that ParseCameraKeys reads back as `keys` (rotations within float
+// rounding of their normalisation): numbers in their shortest exact form,
+// `comment` first as comment lines. With `bpm` > 0 every key's time also
+// shows its beat at that tempo, as a comment.
+std::string FormatCameraKeys(const CameraKeys& keys, std::string_view comment, double bpm = 0);
+
 // The file quaternion of a camera at `eye` looking at `target`, with `up`
 // pointing up on screen (all in scene axes). Throws CameraKeyError when the
 // view direction is undefined or parallel to `up`.

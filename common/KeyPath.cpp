@@ -138,6 +138,11 @@ std::vector<std::array<double, N>> TimeVelocities(const std::vector<std::array<d
 
 }  // namespace
 
+CameraFrame FrameOfPose(const KeyPose& pose) {
+    constexpr double kPi = 3.14159265358979323846;
+    return {static_cast<float>(pose.fovDegrees * kPi / 180), 1, pose.rotation, ToFileAxes(pose.position)};
+}
+
 KeyPath::KeyPath(const CameraKeys& keys) : keys_(keys) {
     if (keys.interpolation != Interpolation::CatmullRom) return;
     const std::vector<CameraKey>& list = keys.keys;

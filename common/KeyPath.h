@@ -15,6 +15,10 @@ struct KeyPose {
     double fovDegrees = 60;
 };
 
+// The camera-file frame of a pose, as SampleCameraKeys writes it: scale 1,
+// fov in radians, position in file axes.
+CameraFrame FrameOfPose(const KeyPose& pose);
+
 class KeyPath {
 public:
     // `keys` must outlive the path and hold at least one key.

@@ -3,11 +3,15 @@
 //   fxcam info FILE [--hz N] [--json]   header, frame count, duration and frames
 //   fxcam make KEYS.toml OUT.cam        sample keyframes into a camera file
 //   fxcam plot FILE OUT.png [--hz N]    top and side view of a camera file's or keyframes' path
+//   fxcam keys FLIGHT.cam OUT.toml --hz N [--bpm B [--snap 1/4]] [--tolerance UNITS] [--angle DEGREES]
+//                                       few keyframes that fxcam make turns back into the flight
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <fstream>
 #include <iostream>
+#include <span>
 #include <sstream>
 
 #include <CLI/CLI.hpp>
@@ -18,6 +22,8 @@
 #include "common/CameraFileWriter.h"
 #include "common/CameraKeys.h"
 #include "common/CommandLine.h"
+#include "common/FlightKeys.h"
+#include "common/OutputFile.h"
 
 namespace {
 
@@ -159,6 +165,118 @@ int Plot(const std::string& inName, const std::string& outName, double hz, bool 
     return 0;
 }
 
+// "P/Q" or "P", whole numbers from 1 to a million: P/Q of a beat.
+bool ParseSnap(const std::string& text, std::uint32_t& numerator, std::uint32_t& denominator) {
+    const char* end = text.data() + text.size();
+    const auto whole = [&](const char* from, std::uint32_t& value) {
+        const std::from_chars_result result = std::from_chars(from, end, value);
+        return result.ec == std::errc() && value >= 1 && value <= 1000000 ? result.ptr : nullptr;
+    };
+    const char* at = whole(text.data(), numerator);
+    denominator = 1;
+    if (at != nullptr && at != end && *at == '/') at = whole(at + 1, denominator);
+    return at == end;
+}
+
+CLI::Validator BeatFraction() {
+    return CLI::Validator(
+        [](std::string& text) {
+            std::uint32_t numerator = 0, denominator = 0;
+            return ParseSnap(text, numerator, denominator)
+                       ? std::string()
+                       : "'" + text + "' is not a fraction of a beat such as 1/4, 1/3 or 2";
+        },
+        "FRACTION");
+}
+
+CLI::Validator TomlName() {
+    return CLI::Validator(
+        [](std::string& path) {
+            return fxhost::LowerExtension(path) == ".toml" ? std::string()
+                                                           : path + ": keys are written as TOML; name a .toml file";
+        },
+        "FILE.toml");
+}
+
+// A number as %g writes it: short, for messages and comments.
+std::string Number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+struct KeysCommand {
+    std::string flight, out;
+    double hz = 25, tolerance = 0.5, angle = 1, bpm = 0;
+    std::string snap = "1";
+};
+
+int Keys(const KeysCommand& command) {
+    tools::FlightKeysOptions options;
+    options.hz = command.hz;
+    options.positionTolerance = command.tolerance;
+    options.angleTolerance = command.angle;
+    std::optional<tools::BeatGrid> grid;
+    if (command.bpm > 0) {
+        grid.emplace();
+        grid->bpm = command.bpm;
+        ParseSnap(command.snap, grid->numerator, grid->denominator);
+        options.grid = &*grid;
+    }
+    CameraPath path;
+    if (!Load(command.flight, path)) return 1;
+    const std::span<const CameraFrame> flight(path.frames.get(), path.frameCount);
+    const double duration = (path.frameCount - 1) / command.hz;
+    if (grid && duration / grid->Step() >= 1e7) {
+        std::fprintf(stderr, "fxcam: --snap %s at %g bpm: a grid of %g s is too fine for %g s of flight\n",
+                     command.snap.c_str(), command.bpm, grid->Step(), duration);
+        return fxhost::kBadCommandLine;
+    }
+
+    tools::FlightKeys result;
+    try {
+        result = tools::FlightToKeys(flight, options);
+    } catch (const tools::CameraKeyError& error) {
+        std::fprintf(stderr, "fxcam: %s: %s\n", command.flight.c_str(), error.what());
+        return 1;
+    }
+    std::string comment = "Keys of " + command.flight + " by fxcam keys: " + std::to_string(path.frameCount) +
+                          " samples at " + Number(command.hz) + " Hz, within " + Number(command.tolerance) +
+                          " world units and " + Number(command.angle) +
+                          (command.angle == 1 ? " degree" : " degrees") + " (turn and fov)";
+    const char* beats = grid && grid->numerator > grid->denominator ? "beats" : "beat";
+    if (grid) comment += "\nKey times every " + command.snap + " " + beats + " at " + Number(command.bpm) + " bpm";
+    const std::string text = tools::FormatCameraKeys(result.keys, comment, grid ? command.bpm : 0);
+    // The summary is of the file as fxcam make will read it.
+    tools::FlightFit fit;
+    try {
+        fit = tools::MeasureFlightKeys(flight, tools::ParseCameraKeys(text, command.out), options);
+    } catch (const tools::CameraKeyError& error) {
+        std::fprintf(stderr, "fxcam: the keys do not read back: %s\n", error.what());
+        return 1;
+    }
+    if (!fxhost::WriteWholeFile(command.out, text.data(), text.size())) {
+        std::fprintf(stderr, "fxcam: can't write %s\n", command.out.c_str());
+        return 1;
+    }
+    std::printf("%s: %u samples in, %zu keys out; worst %.3g units, %.3g degrees turn, %.3g degrees fov",
+                command.out.c_str(), path.frameCount, result.keys.keys.size(), fit.position, fit.angle, fit.fov);
+    if (grid) std::printf("; keys every %s %s (%g s)", command.snap.c_str(), beats, grid->Step());
+    std::printf("\n");
+    std::fflush(stdout);  // the summary before its warnings, also into one pipe
+    if (flight[0].scale != 1)
+        std::fprintf(stderr, "fxcam: warning: %s: frame 0's scale %g is not kept (keys make scale 1)\n",
+                     command.flight.c_str(), flight[0].scale);
+    // Written all the same: the keys are as close as the grid lets them be.
+    if (!fit.Within())
+        std::fprintf(stderr,
+                     "fxcam: warning: %s: the keys miss the flight at %g s by %.3g times the tolerance; %s\n",
+                     command.out.c_str(), fit.time, fit.ratio,
+                     grid ? "a finer --snap, or a larger --tolerance or --angle, would do"
+                          : "a larger --tolerance or --angle would do");
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -192,8 +310,32 @@ int main(int argc, char** argv) {
             ->check(fxhost::Positive());
     plot->add_option("--size", size, "Picture size, WIDTHxHEIGHT")->capture_default_str();
 
+    CLI::App* keys = app.add_subcommand(
+        "keys", "Write as few Catmull-Rom keyframes (TOML, for fxcam make) as keep a recorded flight's path "
+                "within a tolerance");
+    KeysCommand keysCommand;
+    keys->add_option("FLIGHT", keysCommand.flight, "Camera file, as the studio records it")->required();
+    keys->add_option("OUT", keysCommand.out, "Keyframe file to write (.toml)")->required()->check(TomlName());
+    keys->add_option("--hz", keysCommand.hz, "Samples per second of the flight (not stored in it)")
+        ->required()
+        ->check(fxhost::Positive());
+    keys->add_option("--tolerance", keysCommand.tolerance, "Largest distance from the flight, world units")
+        ->capture_default_str()
+        ->check(fxhost::Positive());
+    keys->add_option("--angle", keysCommand.angle,
+                     "Largest turn of the camera and change of its field of view, degrees")
+        ->capture_default_str()
+        ->check(fxhost::Positive());
+    CLI::Option* bpm = keys->add_option("--bpm", keysCommand.bpm, "Beats per minute: key times on beats")
+                           ->check(fxhost::Positive());
+    keys->add_option("--snap", keysCommand.snap, "Key times on this fraction of a beat (with --bpm)")
+        ->capture_default_str()
+        ->check(BeatFraction())
+        ->needs(bpm);
+
     if (const std::optional<int> status = fxhost::ParseCommandLine(app, argc, argv)) return *status;
     if (info->parsed()) return Info(fileName, hz, json);
     if (plot->parsed()) return Plot(plotIn, plotOut, plotHz, plotHzOption->count() > 0, size);
+    if (keys->parsed()) return Keys(keysCommand);
     return Make(keysName, outName);
 }
