@@ -7,6 +7,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev libtomlplusplus-dev nlohmann-json3-dev libtinyobjloader-dev
   libmeshoptimizer-dev
+  # a sync editor's track files (XML)
+  libtinyxml2-dev
   # fxplay: headless OpenGL (EGL surfaceless, llvmpipe), font, image files, video
   libegl-dev libgl-dev libopengl-dev libegl-mesa0 libgl1-mesa-dri
   libfreetype-dev fonts-dejavu-core libstb-dev libdeflate-dev ffmpeg

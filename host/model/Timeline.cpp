@@ -12,6 +12,7 @@
 #include <toml++/toml.h>
 
 #include "ParameterRules.h"
+#include "RocketFile.h"
 #include "Text.h"
 #include "TomlValues.h"
 #include "ValueChecks.h"
@@ -29,6 +30,8 @@ constexpr std::int64_t kMaxSide = 8192;
 
 // Largest shift of the music on the time line, seconds.
 constexpr double kMaxMusicOffset = 86400;
+
+constexpr std::int64_t kMaxBeatsPerBar = 1000;
 
 struct Refusal {
     const std::string& source;
@@ -63,6 +66,26 @@ double FloatNumber(const Refusal& refuse, const toml::node& node, const std::str
     const double number = Number(refuse, node, what);
     if (std::fabs(number) > FLT_MAX) refuse.At(node, what + " lies beyond the 32-bit float range");
     return number;
+}
+
+// The number of beats `beat` in seconds; `what` is the time it gives.
+double BeatSeconds(const Refusal& refuse, const toml::node& beat, const Timeline& timeline, const std::string& what) {
+    if (!(timeline.bpm > 0)) refuse.At(beat, "beat needs bpm in [timeline]");
+    const double seconds = timeline.BeatTime(Number(refuse, beat, "beat"));
+    if (std::fabs(seconds) > FLT_MAX) refuse.At(beat, what + " lies beyond the 32-bit float range");
+    return seconds;
+}
+
+// A time: seconds, or { beat = N }.
+double Time(const Refusal& refuse, const toml::node& node, const Timeline& timeline, const std::string& what) {
+    const toml::table* table = node.as_table();
+    if (table == nullptr) {
+        if (!node.is_number()) refuse.At(node, what + " must be a number of seconds or { beat = N }");
+        return FloatNumber(refuse, node, what);
+    }
+    const toml::node* beat = table->get("beat");
+    if (beat == nullptr || table->size() != 1) refuse.At(node, what + " in beats is written { beat = N }");
+    return BeatSeconds(refuse, *beat, timeline, what);
 }
 
 std::string String(const Refusal& refuse, const toml::node& node, const std::string& what) {
@@ -100,6 +123,11 @@ std::optional<std::uint32_t> Seed(const Refusal& refuse, const toml::node& node)
 }
 
 void ReadDisplay(const Refusal& refuse, const toml::table& table, Timeline& timeline) {
+    // First: the other times may be given in beats.
+    if (const toml::node* bpm = table.get("bpm")) {
+        timeline.bpm = Number(refuse, *bpm, "bpm");
+        if (!(timeline.bpm > 0)) refuse.At(*bpm, "bpm must be above 0");
+    }
     for (const auto& [name, node] : table) {
         const std::string key(name.str());
         if (key == "width" || key == "height") {
@@ -112,12 +140,16 @@ void ReadDisplay(const Refusal& refuse, const toml::table& table, Timeline& time
             timeline.fps = Number(refuse, node, "fps");
             if (!(timeline.fps > 0 && timeline.fps <= 1000)) refuse.At(node, "fps must be above 0 and at most 1000");
         } else if (key == "start") {
-            timeline.start = FloatNumber(refuse, node, "start");
+            timeline.start = Time(refuse, node, timeline, "start");
         } else if (key == "end") {
-            timeline.end = FloatNumber(refuse, node, "end");
+            timeline.end = Time(refuse, node, timeline, "end");
         } else if (key == "bpm") {
-            timeline.bpm = Number(refuse, node, "bpm");
-            if (!(timeline.bpm > 0)) refuse.At(node, "bpm must be above 0");
+            continue;
+        } else if (key == "beats_per_bar") {
+            const auto* value = node.as_integer();
+            if (value == nullptr || value->get() < 1 || value->get() > kMaxBeatsPerBar)
+                refuse.At(node, "beats_per_bar must be a whole number from 1 to " + std::to_string(kMaxBeatsPerBar));
+            timeline.beatsPerBar = static_cast<int>(value->get());
         } else if (key == "music") {
             timeline.music = String(refuse, node, "music");
             timeline.musicLine = LineOf(node);
@@ -126,14 +158,28 @@ void ReadDisplay(const Refusal& refuse, const toml::table& table, Timeline& time
                 !std::ifstream(timeline.music, std::ios::binary))
                 refuse.At(node, "music file '" + timeline.music + "' cannot be read");
         } else if (key == "music_offset") {
-            timeline.musicOffset = Number(refuse, node, "music_offset");
+            timeline.musicOffset = Time(refuse, node, timeline, "music_offset");
             if (std::fabs(timeline.musicOffset) > kMaxMusicOffset)
                 refuse.At(node, "music_offset must lie within a day (86400 s) of the timeline's time 0");
         } else if (key == "seed") {
             timeline.seed = Seed(refuse, node);
+        } else if (key == "rows_per_beat") {
+            const auto* value = node.as_integer();
+            if (value == nullptr || value->get() < 1 || value->get() > kMaxRowsPerBeat)
+                refuse.At(node, "rows_per_beat must be a whole number from 1 to " + std::to_string(kMaxRowsPerBeat));
+            timeline.rowsPerBeat = static_cast<int>(value->get());
+        } else if (key == "sync" || key == "tracks") {
+            // A sync editor counts rows of beats.
+            if (!(timeline.bpm > 0)) refuse.At(node, key + " needs bpm in [timeline]: the editor's rows are beats");
+            const std::string text = String(refuse, node, key);
+            if (key == "sync" && !ParseSyncAddress(text, false))
+                refuse.At(node, "sync must be \"HOST:PORT\" (a port from 1 to 65535), not \"" + text + "\"");
+            (key == "sync" ? timeline.sync : timeline.trackFile) = text;
+            if (key == "tracks") timeline.trackFileLine = LineOf(node);
         } else {
             refuse.At(node, "unknown key '" + key +
-                                "' in [timeline] (width, height, fps, start, end, bpm, music, music_offset, seed)");
+                                "' in [timeline] (width, height, fps, start, end, bpm, beats_per_bar, music, "
+                                "music_offset, seed, rows_per_beat, sync, tracks)");
         }
     }
     if (!(timeline.end > timeline.start)) refuse.At(table, "end must be later than start");
@@ -170,7 +216,8 @@ InstanceSpec ReadInstance(const Refusal& refuse, const toml::table& table, const
         const int line = static_cast<int>(name.source().begin.line);
         const ParameterRule rule = RuleOf(*info, key);
         if (rule.role == ParameterRole::Placement) {
-            const float value = static_cast<float>(FloatNumber(refuse, node, key));
+            const bool time = key == "TStart" || key == "TEnd";
+            const auto value = static_cast<float>(time ? Time(refuse, node, timeline, key) : FloatNumber(refuse, node, key));
             (key == "TStart" ? instance.tStart : key == "TEnd" ? instance.tEnd : instance.priority) = value;
         } else if (rule.role == ParameterRole::HostOwned) {
             refuse.At(line, WhyHostOwned(key));
@@ -188,7 +235,7 @@ InstanceSpec ReadInstance(const Refusal& refuse, const toml::table& table, const
     return instance;
 }
 
-KeyScript ReadKey(const Refusal& refuse, const toml::table& table) {
+KeyScript ReadKey(const Refusal& refuse, const toml::table& table, const Timeline& timeline) {
     KeyScript key;
     key.line = LineOf(table);
     bool haveFrom = false, haveTo = false;
@@ -199,10 +246,10 @@ KeyScript ReadKey(const Refusal& refuse, const toml::table& table) {
             key.virtualKey = VirtualKeyCode(key.name);
             if (key.virtualKey == 0) refuse.At(node, "unknown key name '" + key.name + "'");
         } else if (field == "from") {
-            key.from = static_cast<float>(FloatNumber(refuse, node, "from"));
+            key.from = static_cast<float>(Time(refuse, node, timeline, "from"));
             haveFrom = true;
         } else if (field == "to") {
-            key.to = static_cast<float>(FloatNumber(refuse, node, "to"));
+            key.to = static_cast<float>(Time(refuse, node, timeline, "to"));
             haveTo = true;
         } else {
             refuse.At(node, "unknown field '" + field + "' in [[key]] (key, from, to)");
@@ -251,8 +298,10 @@ TrackKey ReadTrackKey(const Refusal& refuse, const toml::node& element, const Ti
     key.line = LineOf(element);
     for (const auto& [name, node] : *table) {
         const std::string field(name.str());
-        if (field != "time" && field != "beat" && field != "value" && field != "interpolation")
-            refuse.At(node, "unknown field '" + field + "' in a track key (time or beat, value, interpolation)");
+        if (field != "time" && field != "beat" && field != "value" && field != "interpolation" &&
+            field != "out_slope" && field != "in_slope")
+            refuse.At(node, "unknown field '" + field +
+                                "' in a track key (time or beat, value, interpolation, out_slope, in_slope)");
     }
     const toml::node* time = table->get("time");
     const toml::node* beat = table->get("beat");
@@ -260,10 +309,8 @@ TrackKey ReadTrackKey(const Refusal& refuse, const toml::node& element, const Ti
     if (time != nullptr) {
         key.time = FloatNumber(refuse, *time, "time");
     } else {
-        if (!(timeline.bpm > 0)) refuse.At(*beat, "beat needs bpm in [timeline]");
+        key.time = BeatSeconds(refuse, *beat, timeline, "beat");
         key.beat = Number(refuse, *beat, "beat");
-        key.time = *key.beat * 60 / timeline.bpm;
-        if (std::fabs(key.time) > FLT_MAX) refuse.At(*beat, "beat lies beyond the 32-bit float range");
     }
     // On the host's time line, as the effects see it: a key exactly at a
     // frame's time is in force in that frame.
@@ -292,11 +339,27 @@ TrackKey ReadTrackKey(const Refusal& refuse, const toml::node& element, const Ti
     if (const toml::node* mode = table->get("interpolation")) {
         const std::string name = String(refuse, *mode, "interpolation");
         const std::optional<Interpolation> named = InterpolationNamed(name);
-        if (!named) refuse.At(*mode, "unknown interpolation '" + name + "' (step, linear, smooth, ramp)");
+        if (!named) refuse.At(*mode, "unknown interpolation '" + name + "' (step, linear, smooth, ramp, bezier)");
         if (kind != TrackKind::Number && *named != Interpolation::Step)
             refuse.At(*mode, std::string("a track of ") + KindName(kind) + " only steps: interpolation must be \"step\"");
         key.interpolation = *named;
     }
+    // A slope shapes one segment: out_slope the one this key starts, in_slope
+    // the one the key before starts; each only where that key is bezier.
+    const auto slope = [&](const char* field, bool shapes, const char* needs) -> std::optional<double> {
+        const toml::node* node = table->get(field);
+        if (node == nullptr) return std::nullopt;
+        if (!shapes) refuse.At(*node, needs);
+        // Per beat on a key given in beats, as the key counts.
+        const double given = FloatNumber(refuse, *node, field);
+        const double perSecond = key.beat ? given * timeline.bpm / 60 : given;
+        if (std::fabs(perSecond) > FLT_MAX) refuse.At(*node, std::string(field) + " lies beyond the 32-bit float range");
+        return perSecond;
+    };
+    const bool bezierBefore = !track.keys.empty() && track.keys.back().interpolation == Interpolation::Bezier;
+    key.outSlope = slope("out_slope", key.interpolation == Interpolation::Bezier,
+                         "out_slope needs interpolation = \"bezier\"");
+    key.inSlope = slope("in_slope", bezierBefore, "in_slope needs interpolation = \"bezier\" on the key before");
 
     if (!track.keys.empty()) {
         const double previous = track.keys.back().time;
@@ -426,7 +489,7 @@ Timeline ParseTimeline(std::string_view text, const std::string& source,
                 continue;
             }
             if (key == "key") {
-                timeline.keys.push_back(ReadKey(refuse, *table));
+                timeline.keys.push_back(ReadKey(refuse, *table, timeline));
                 continue;
             }
             InstanceSpec instance = ReadInstance(refuse, *table, timeline, catalog);
@@ -446,6 +509,7 @@ Timeline ParseTimeline(std::string_view text, const std::string& source,
     if (tracks != nullptr)
         for (const auto& element : *tracks)
             timeline.tracks.push_back(ReadTrack(refuse, *element.as_table(), timeline, catalog));
+    AddTrackFileTracks(timeline, catalog);
     return timeline;
 }
 

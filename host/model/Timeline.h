@@ -57,13 +57,19 @@ struct Timeline {
     double fps = 25;
     double start = 0;  // seconds
     double end = 10;   // seconds, > start
-    double bpm = 0;          // beats per minute, for track keys given in beats; 0: none
+    double bpm = 0;          // beats per minute, for times given in beats; 0: none
+    int beatsPerBar = 4;     // 1 to 1000, for showing bars (bar.beat); no time is given in bars
     std::string music;       // soundtrack file, relative to the working directory; empty: none
     double musicOffset = 0;  // the music begins at this time, seconds (negative: its start is cut)
     int musicLine = 0;
     // Seed of the module's noise table (the camera shake), pinned for every run
     // so that runs draw alike; none: the module's own, the calendar time.
     std::optional<std::uint32_t> seed = 1;
+    // A sync editor's rows (host/model/SyncRows.h): so many to a beat.
+    int rowsPerBeat = 8;
+    std::string sync;       // "HOST:PORT" of a sync editor the studio follows; empty: none
+    std::string trackFile;  // a sync editor's file whose tracks play (RocketFile.h); empty: none
+    int trackFileLine = 0;
     std::vector<InstanceSpec> instances;
     std::vector<KeyScript> keys;
     std::vector<Track> tracks;  // file order; at most one per parameter
@@ -72,6 +78,10 @@ struct Timeline {
     int FrameCount() const;
     // start + index / fps, in seconds.
     double FrameTime(int index) const;
+    // The time of `beat` beats, seconds: 60 / bpm each, counted from time 0
+    // (not from start). Needs bpm > 0. Every time a file gives in beats is
+    // this one.
+    double BeatTime(double beat) const { return beat * 60 / bpm; }
     // The frame shown at `time` seconds: the last one whose time, on the
     // host's 32-bit time line, is at or before `time` there too, clamped to
     // the run. Compared as 32-bit floats because that is what times are to the

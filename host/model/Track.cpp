@@ -1,6 +1,8 @@
 #include "Track.h"
 
 #include <algorithm>
+#include <cassert>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -9,7 +11,15 @@ namespace fxhost {
 
 namespace {
 constexpr Interpolation kInterpolations[] = {Interpolation::Step, Interpolation::Linear, Interpolation::Smooth,
-                                             Interpolation::Ramp};
+                                             Interpolation::Ramp, Interpolation::Bezier};
+
+// The slope of the smooth curve through the neighbours of key `index`, value per second.
+double CatmullRomSlope(const std::vector<TrackKey>& keys, std::size_t index) {
+    if (keys.size() < 2) return 0;
+    const std::size_t before = index == 0 ? 0 : index - 1;
+    const std::size_t after = index + 1 == keys.size() ? index : index + 1;
+    return (keys[after].number - keys[before].number) / (keys[after].time - keys[before].time);
+}
 }  // namespace
 
 std::optional<Interpolation> InterpolationNamed(std::string_view name) {
@@ -24,6 +34,7 @@ const char* InterpolationName(Interpolation mode) {
         case Interpolation::Linear: return "linear";
         case Interpolation::Smooth: return "smooth";
         case Interpolation::Ramp: return "ramp";
+        case Interpolation::Bezier: return "bezier";
     }
     return "?";
 }
@@ -34,8 +45,15 @@ double Interpolate(Interpolation mode, double from, double to, double u) {
         case Interpolation::Linear: break;
         case Interpolation::Smooth: u = u * u * (3 - 2 * u); break;
         case Interpolation::Ramp: u = u * u; break;
+        case Interpolation::Bezier: assert(false && "a bezier segment needs its slopes: use Hermite"); break;
     }
     return from + (to - from) * u;
+}
+
+double Hermite(double from, double to, double fromSlope, double toSlope, double span, double u) {
+    const double u2 = u * u, u3 = u2 * u;
+    return (2 * u3 - 3 * u2 + 1) * from + (u3 - 2 * u2 + u) * span * fromSlope + (3 * u2 - 2 * u3) * to +
+           (u3 - u2) * span * toSlope;
 }
 
 std::size_t Track::KeyAt(double time) const {
@@ -49,7 +67,18 @@ double Track::NumberAt(double time) const {
     const TrackKey& from = keys[index];
     if (index + 1 == keys.size() || time <= from.time) return from.number;
     const TrackKey& to = keys[index + 1];
-    return Interpolate(from.interpolation, from.number, to.number, (time - from.time) / (to.time - from.time));
+    const double span = to.time - from.time, u = (time - from.time) / span;
+    if (from.interpolation == Interpolation::Bezier)
+        return Hermite(from.number, to.number, OutSlopeAt(index), InSlopeAt(index + 1), span, u);
+    return Interpolate(from.interpolation, from.number, to.number, u);
+}
+
+double Track::OutSlopeAt(std::size_t index) const {
+    return keys[index].outSlope ? *keys[index].outSlope : CatmullRomSlope(keys, index);
+}
+
+double Track::InSlopeAt(std::size_t index) const {
+    return keys[index].inSlope ? *keys[index].inSlope : CatmullRomSlope(keys, index);
 }
 
 TrackSample Track::SampleAt(double time) const {
@@ -58,7 +87,8 @@ TrackSample Track::SampleAt(double time) const {
         case TrackKind::Boolean: return {NumberAt(time) != 0 ? 1u : 0u, 0};
         case TrackKind::Number: break;
     }
-    const auto number = static_cast<float>(NumberAt(time));
+    // A bezier curve may overshoot its keys: it stays within the floats the protocol writes.
+    const auto number = static_cast<float>(std::clamp(NumberAt(time), double(-FLT_MAX), double(FLT_MAX)));
     TrackSample sample;
     std::memcpy(&sample.bits, &number, sizeof number);
     return sample;
@@ -83,11 +113,12 @@ void Track::SetKey(const TrackKey& added) {
         keys.insert(at, added);
         return;
     }
-    const Interpolation kept = at->interpolation;
-    const std::optional<double> beat = at->beat;
+    const TrackKey kept = *at;
     *at = added;
-    at->interpolation = kept;
-    at->beat = beat;
+    at->interpolation = kept.interpolation;
+    at->outSlope = kept.outSlope;
+    at->inSlope = kept.inSlope;
+    at->beat = kept.beat;
 }
 
 bool Track::RemoveKeyNear(double time, double within) {

@@ -20,15 +20,21 @@ enum class Interpolation {
     Linear,  // u
     Smooth,  // smoothstep: u²(3 − 2u)
     Ramp,    // quadratic ease-in: u²
+    Bezier,  // cubic Hermite curve with the slopes of the segment's two ends (Track::OutSlopeAt, InSlopeAt)
 };
 
-// "step", "linear", "smooth", "ramp"; nothing for any other name.
+// "step", "linear", "smooth", "ramp", "bezier"; nothing for any other name.
 std::optional<Interpolation> InterpolationNamed(std::string_view name);
 // The name of `mode`, as a timeline writes it.
 const char* InterpolationName(Interpolation mode);
 
-// The value between two keys, `u` from 0 to 1.
+// The value between two keys, `u` from 0 to 1. Not for Bezier, which needs
+// the slopes: Hermite, or Track::NumberAt.
 double Interpolate(Interpolation mode, double from, double to, double u);
+// The cubic Hermite curve from `from` to `to` over `span` seconds (> 0), with
+// slopes `fromSlope` and `toSlope` (value per second) at its ends, at `u` from
+// 0 to 1.
+double Hermite(double from, double to, double fromSlope, double toSlope, double span, double u);
 
 enum class TrackKind {
     Number,   // interpolated as the keys say; handed over as "%f" of the 32-bit float
@@ -43,6 +49,12 @@ struct TrackKey {
     Interpolation interpolation = Interpolation::Step;  // towards the next key
     int line = 0;
     std::optional<double> beat;  // the time as the file gave it in beats, if it did
+    // Slopes of a bezier segment at this key, value per second (a file gives
+    // them per beat on a key given in beats). outSlope shapes the segment to
+    // the next key when this key is Bezier; inSlope the one from the key
+    // before when that key is Bezier. None: the default (Track::OutSlopeAt).
+    // Finite and within the 32-bit float range, as the reader takes them.
+    std::optional<double> outSlope, inSlope;
 };
 
 // A key of a number track.
@@ -80,6 +92,12 @@ struct Track {
     // The value of a Number or Boolean track at `time`: the first key's value
     // before the first key, the last key's value from the last key on.
     double NumberAt(double time) const;
+    // The slopes a bezier segment takes at key `index` (value per second): the
+    // key's own, else that of a smooth (Catmull-Rom) curve through its
+    // neighbours, (v[i+1] − v[i−1]) / (t[i+1] − t[i−1]); one-sided at the
+    // first and last key, 0 for a single key.
+    double OutSlopeAt(std::size_t index) const;
+    double InSlopeAt(std::size_t index) const;
     TrackSample SampleAt(double time) const;
     // A sample as parameter text: numbers as the protocol writes a float ("%f"
     // of the 32-bit value), booleans "true" / "false", both written into
@@ -91,7 +109,7 @@ struct Track {
     }
 
     // Puts `added` in time order; a key at the same time takes its value and
-    // keeps its interpolation.
+    // keeps its interpolation, slopes and beat.
     void SetKey(const TrackKey& added);
     // Removes the key within `within` seconds of `time` (the nearest one).
     // Returns false when there is none.

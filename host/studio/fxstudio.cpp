@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -13,12 +14,16 @@
 #include "common/CommandLine.h"
 #include "host/font/FontAtlas.h"
 #include "host/model/Override.h"
+#include "host/model/Timeline.h"
+#include "host/model/SyncRows.h"
+#include "host/model/Text.h"
 #include "host/run/ModuleLoader.h"
 #include "host/run/WarmUp.h"
 #include "host/studio/live/PlaybackClock.h"
 #include "host/studio/live/Session.h"
 #include "host/studio/live/Soundtrack.h"
 #include "host/studio/live/StatusFile.h"
+#include "host/studio/live/SyncClient.h"
 #include "host/studio/ui/Panel.h"
 #include "host/studio/ui/StudioKeys.h"
 #include "host/studio/ui/StudioWindow.h"
@@ -43,11 +48,13 @@ struct Options {
     std::string windowShot;  // the whole window at the last frame, PNG
     std::vector<std::string> edits;  // ID.KEY=VALUE, made as the panel makes them
     double seek = 0;
+    bool seekInBeats = false;  // `seek` counts beats at the timeline's bpm, not seconds
     double quitAfter = -1;
     fxhost::WarmUp warmup;
     bool paused = false;
     bool noPanel = false;
     bool noOverlay = false;
+    std::string sync;  // [HOST:]PORT of a sync editor to follow; empty: the timeline's, if any
 };
 
 // Playback's two clocks: the music when it plays, else real time.
@@ -64,8 +71,40 @@ struct Clocks {
     }
 };
 
+// A track editor's edit of keys, through the session (one undo step each).
+void RunKeyEdit(const PanelAction& action, Session& session) {
+    switch (action.kind) {
+    case PanelAction::Kind::MoveKeys:
+        session.MoveTrackKeys(action.id, action.key, action.indices, action.seconds, action.value);
+        break;
+    case PanelAction::Kind::DeleteKeys: session.DeleteTrackKeys(action.id, action.key, action.indices); break;
+    case PanelAction::Kind::PasteKeys: session.PasteTrackKeys(action.id, action.key, action.keys, action.seconds); break;
+    case PanelAction::Kind::ShapeKey:
+        if (!action.indices.empty())
+            session.ShapeTrackKey(action.id, action.key, action.indices.front(), action.mode, action.outSlope,
+                                  action.inSlope);
+        break;
+    default: break;
+    }
+}
+
+// The track editor's keys: the edit it asks for, or why there is none.
+void RunEditorCommand(Command command, Session& session, Panel& panel) {
+    std::vector<PanelAction> edits;
+    std::string said;
+    switch (command) {
+    case Command::DeleteKeys: said = panel.Tracks().DeleteSelected(session, edits); break;
+    case Command::CopyKeys: said = panel.Tracks().Copy(session); break;
+    case Command::PasteKeys:
+    case Command::PasteKeysFree: said = panel.Tracks().Paste(session, command == Command::PasteKeysFree, edits); break;
+    default: break;
+    }
+    if (!said.empty()) session.state.notice = said;
+    for (const PanelAction& edit : edits) RunKeyEdit(edit, session);
+}
+
 // What a key of the studio does.
-void RunCommand(Command command, Session& session, Clocks& clocks, double now, const Panel& panel) {
+void RunCommand(Command command, Session& session, Clocks& clocks, double now, Panel& panel) {
     StudioState& state = session.state;
     switch (command) {
     case Command::PlayPause:
@@ -94,6 +133,26 @@ void RunCommand(Command command, Session& session, Clocks& clocks, double now, c
         else session.RemoveTrackKey(target.id, target.key);
         break;
     }
+    case Command::DeleteKeys:
+    case Command::CopyKeys:
+    case Command::PasteKeys:
+    case Command::PasteKeysFree: RunEditorCommand(command, session, panel); break;
+    case Command::Undo: session.Undo(); break;
+    case Command::Redo: session.Redo(); break;
+    }
+}
+
+// Keys that a text field being typed in takes for itself (delete, copy,
+// paste, undo): the studio leaves them to it.
+bool TextFieldKey(Command command) {
+    switch (command) {
+    case Command::DeleteKeys:
+    case Command::CopyKeys:
+    case Command::PasteKeys:
+    case Command::PasteKeysFree:
+    case Command::Undo:
+    case Command::Redo: return true;
+    default: return false;
     }
 }
 
@@ -125,13 +184,13 @@ double UntilNextFrame(const Session& session, const Clocks& clocks, double now) 
 }
 
 // What the panel asked for, carried out as the keys' commands are.
-void RunPanelActions(const std::vector<PanelAction>& actions, Session& session, Clocks& clocks,
-                     const Panel& panel) {
+void RunPanelActions(const std::vector<PanelAction>& actions, Session& session, Clocks& clocks, Panel& panel) {
     for (const PanelAction& action : actions) {
         switch (action.kind) {
         case PanelAction::Kind::Command: RunCommand(action.command, session, clocks, StudioWindow::Now(), panel); break;
         case PanelAction::Kind::Seek: session.Seek(action.frame); break;
         case PanelAction::Kind::Edit: session.Edit(action.id, action.key, action.text); break;
+        default: RunKeyEdit(action, session); break;
         }
     }
 }
@@ -168,12 +227,98 @@ void ApplyEdit(Session& session, const std::string& assignment) {
         std::fprintf(stderr, "fxstudio: --edit %s: %s\n", assignment.c_str(), session.state.warnings[i].c_str());
 }
 
+// The first frame at or after `row`: the first in which a key on that row is in force.
+int FrameOfRow(const fxhost::Timeline& timeline, std::uint32_t row) {
+    const double time = fxhost::RowSeconds(timeline, row);
+    int frame = timeline.FrameAt(time);
+    if (static_cast<float>(timeline.FrameTime(frame)) < static_cast<float>(time) && frame + 1 < timeline.FrameCount())
+        ++frame;
+    return frame;
+}
+
+// A sync editor's keys, seeks, pauses and saves, carried out as the studio's
+// own edits and commands are; the row played is reported back while playing.
+// Returns whether anything happened.
+bool FollowEditor(SyncClient& sync, const std::string& address, Session& session, Clocks& clocks, Panel& panel,
+                  double now) {
+    StudioState& state = session.state;
+    const fxhost::Timeline* timeline = session.CurrentTimeline();
+    if (timeline == nullptr) return false;
+    sync.Follow(address.empty() ? timeline->sync : address, *timeline, session.Catalog());
+    SyncUpdate update = sync.Poll(now);
+    if (!update.tracks.empty()) {
+        std::size_t keys = 0;
+        for (const fxhost::Track& track : update.tracks) {
+            keys += track.keys.size();
+            // The editor has no bezier keys: a track of them is replaced whole, and said.
+            const fxhost::Track* replaced = session.FindTrack(track.id, track.key);
+            if (replaced == nullptr || track.keys.empty()) continue;
+            for (const fxhost::TrackKey& key : replaced->keys)
+                if (!fxhost::RowCodeOf(key.interpolation)) {
+                    update.said.push_back("sync: the editor's keys of " + fxhost::SyncTrackName(track.id, track.key) +
+                                          " replace a track with " + fxhost::InterpolationName(key.interpolation) +
+                                          " keys, which the editor cannot hold");
+                    break;
+                }
+        }
+        if (!session.ReplaceTracks(update.tracks, fxhost::Printf("sync: the editor's %zu key%s on %zu track%s", keys,
+                                                                 keys == 1 ? "" : "s", update.tracks.size(),
+                                                                 update.tracks.size() == 1 ? "" : "s")))
+            update.said.push_back("sync: the editor's keys not taken: " + state.notice);
+    }
+    if (update.row) session.Seek(FrameOfRow(*timeline, *update.row));
+    if (update.paused && *update.paused == state.playing) RunCommand(Command::PlayPause, session, clocks, now, panel);
+    if (update.save) session.Save();
+    for (std::string& line : update.said) {
+        std::fprintf(stderr, "fxstudio: %s\n", line.c_str());
+        state.notice = line;
+        if (state.syncLog.size() == StudioState::kMaxSyncLog) state.syncLog.erase(state.syncLog.begin());
+        state.syncLog.push_back(std::move(line));
+    }
+    if (state.playing && state.frame >= 0) {
+        const double row = std::floor(fxhost::RowAt(*timeline, timeline->FrameTime(state.frame)) + 1e-6);
+        if (row >= 0 && row <= UINT32_MAX) sync.ReportRow(static_cast<std::uint32_t>(row));
+    }
+    const bool changed = !update.said.empty() || update.row || update.paused || update.save ||
+                         !update.tracks.empty() || state.sync != sync.State() || state.syncKeys != sync.KeyCount() ||
+                         state.syncTracks.size() != sync.Names().size();
+    state.sync = sync.State();
+    state.syncKeys = sync.KeyCount();
+    if (state.syncTracks.size() != sync.Names().size()) state.syncTracks = sync.Names();
+    return changed;
+}
+
 int Run(const Options& options) {
     fxhost::ModuleLoader module(options.modulePath);
     // A missing file ends here, as with fxplay; a refused one opens the window.
     if (!std::filesystem::exists(options.timelinePath)) {
         std::fprintf(stderr, "fxstudio: %s: cannot open the timeline file\n", options.timelinePath.c_str());
         return kExitError;
+    }
+    // A seek in beats needs the timeline's bpm before anything opens.
+    double seek = options.seek;
+    if (options.seekInBeats) {
+        const fxhost::Timeline timeline = fxhost::ReadTimeline(options.timelinePath, module.Catalog());
+        if (!(timeline.bpm > 0)) {
+            std::fprintf(stderr, "fxstudio: --seek %gb: beats need bpm in [timeline] of %s\n", options.seek,
+                         options.timelinePath.c_str());
+            return fxhost::kBadCommandLine;
+        }
+        seek = timeline.BeatTime(options.seek);
+    }
+    // So does following a sync editor, whose rows are beats (a refused
+    // timeline still opens the window, which says why).
+    if (!options.sync.empty()) {
+        std::optional<fxhost::Timeline> timeline;
+        try {
+            timeline = fxhost::ReadTimeline(options.timelinePath, module.Catalog());
+        } catch (const fxhost::TimelineError&) {
+        }
+        if (timeline && !(timeline->bpm > 0)) {
+            std::fprintf(stderr, "fxstudio: --sync: a sync editor's rows are beats: give bpm in [timeline] of %s\n",
+                         options.timelinePath.c_str());
+            return fxhost::kBadCommandLine;
+        }
     }
     StudioWindow window("fxstudio - " + options.timelinePath, 640 + static_cast<int>(kPanelWidth), 560);
     Session session(options.timelinePath, module.Catalog(), options.fontPath, options.outDir);
@@ -182,7 +327,7 @@ int Run(const Options& options) {
     state.showPanel = !options.noPanel;
     state.showOverlay = !options.noOverlay;
     state.playing = !options.paused;
-    session.Load(options.seek);
+    session.Load(seek);
     for (const std::string& warning : state.warnings) std::fprintf(stderr, "fxstudio: %s\n", warning.c_str());
     for (const std::string& edit : options.edits) ApplyEdit(session, edit);
     if (!state.refusal.empty()) std::fprintf(stderr, "fxstudio: %s\n", state.refusal.c_str());
@@ -197,6 +342,7 @@ int Run(const Options& options) {
     const double started = StudioWindow::Now();
     if (state.playing) clocks.PlayFrom(state.time, started);
     else music.Seek(state.time);
+    SyncClient sync;
     int jumps = state.jumps;
     double lastFileCheck = started, lastStatus = -1, frameMs = 0;
     bool changed = true, statusNow = true, shotTaken = false;
@@ -226,7 +372,8 @@ int Run(const Options& options) {
             changed = true;
             if (IsStudioKey(key.glfwKey, key.mods)) {
                 if (key.down)
-                    if (const KeyBinding* binding = FindBinding(key.glfwKey, key.mods)) {
+                    if (const KeyBinding* binding = FindBinding(key.glfwKey, key.mods);
+                        binding != nullptr && !(TextFieldKey(binding->command) && window.PanelTakesKeys())) {
                         RunCommand(binding->command, session, clocks, StudioWindow::Now(), panel);
                         statusNow = true;
                     }
@@ -255,6 +402,9 @@ int Run(const Options& options) {
                     std::fprintf(stderr, "fxstudio: %s\n", said.c_str());
             followJumps();
         }
+
+        if (FollowEditor(sync, options.sync, session, clocks, panel, StudioWindow::Now())) statusNow = true;
+        followJumps();
 
         const double frameStart = StudioWindow::Now();
         int passed = 0;
@@ -314,8 +464,17 @@ int main(int argc, char** argv) {
     app.add_flag("--keys", keys, "Print the studio's keys as a Markdown table and exit");
     app.add_option("--module", options.modulePath, "Path of the effects module")->capture_default_str();
     app.add_option("--font", options.fontPath, "TrueType font for text")->capture_default_str();
-    app.add_option("--seek", options.seek, "Start at this time, in seconds (the frames before the warm-up passed)")
-        ->check(fxhost::NonNegative());
+    std::string seek;
+    app.add_option("--seek", seek,
+                   "Start at this time: seconds, or beats at the timeline's bpm with a b (16b) (the frames before "
+                   "the warm-up passed)")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                std::string number = text;
+                if (!number.empty() && number.back() == 'b') number.pop_back();
+                return fxhost::NonNegative()(number);
+            },
+            "SECONDS|BEATSb"));
     std::string warmup;
     CLI::Option* warmupOption = app.add_option(
         "--warmup", warmup,
@@ -337,6 +496,15 @@ int main(int argc, char** argv) {
         ->needs(quitAfterOption);
     app.add_flag("--no-panel", options.noPanel, "Start with the panel hidden (F2 shows it)");
     app.add_flag("--no-overlay", options.noOverlay, "Start with the overlay hidden (F1 shows it)");
+    app.add_option("--sync", options.sync,
+                   "Follow the sync editor at [HOST:]PORT (host 127.0.0.1 when left out; the editor's port is "
+                   "usually 1338); without it, the timeline's [timeline] sync")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                return fxhost::ParseSyncAddress(text, true) ? std::string()
+                                                            : text + ": expected [HOST:]PORT, a port from 1 to 65535";
+            },
+            "[HOST:]PORT"));
     app.footer("Keys:\n" + KeyTableMarkdown());
     if (const std::optional<int> status = fxhost::ParseCommandLine(app, argc, argv)) return *status;
     if (keys) {
@@ -350,6 +518,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "fxstudio: --warmup: %s\n", error.what());
             return fxhost::kBadCommandLine;
         }
+    }
+    if (!seek.empty()) {
+        options.seekInBeats = seek.back() == 'b';
+        options.seek = std::strtod(seek.c_str(), nullptr);  // checked above; strtod stops at the b
     }
     if (options.timelinePath.empty()) {
         std::fprintf(stderr, "fxstudio: no timeline given\n%s", app.help().c_str());

@@ -75,7 +75,8 @@ void CheckAccepted(const fxhost::Timeline& timeline) {
             Require(track.kind == fxhost::TrackKind::Number || key.interpolation == fxhost::Interpolation::Step);
         }
         char buffer[fxhost::kTrackTextSize];
-        for (const double time : {track.keys.front().time - 1, track.keys.back().time, timeline.start})
+        const double middle = (track.keys.front().time + track.keys.back().time) / 2;  // inside a curve
+        for (const double time : {track.keys.front().time - 1, middle, track.keys.back().time, timeline.start})
             Require(track.TextAt(time, buffer).size() < sizeof buffer || track.kind == fxhost::TrackKind::Text);
     }
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "HostTestSupport.h"
 #include "host/model/Override.h"
 #include "plugin/KeyCodes.h"
@@ -63,6 +66,44 @@ to = 1.4
     EXPECT_EQ(timeline.keys[0].virtualKey, fx::kKeyZ);
 }
 
+TEST(Timeline, TimesInBeatsAreTheSecondsTheyCount) {
+    // 150 beats a minute: a beat is 0.4 s, counted from time 0 (not from start).
+    const std::string music = ::testing::TempDir() + "timeline-test-music.ogg";
+    std::ofstream(music) << "anything";
+    const std::string effects = R"(
+[[effect]]
+id = "c"
+effect = "Clear"
+TStart = @TSTART@
+TEnd = @TEND@
+[[key]]
+key = "Z"
+from = @FROM@
+to = @TO@
+)";
+    const auto timeline = [&](const std::vector<std::pair<std::string, std::string>>& times, const char* extra) {
+        std::string text = "[timeline]\nmusic = \"" + music + "\"\n" + extra + effects;
+        for (const auto& [name, value] : times) text.replace(text.find(name), name.size(), value);
+        return ParseTestTimeline(text);
+    };
+    const Timeline beats = timeline({{"@TSTART@", "{ beat = 2 }"}, {"@TEND@", "{ beat = 7.5 }"},
+                                     {"@FROM@", "{ beat = 1 }"}, {"@TO@", "{ beat = 2.5 }"}},
+                                    "bpm = 150\nbeats_per_bar = 3\nstart = { beat = -1 }\nend = { beat = 10 }\n"
+                                    "music_offset = { beat = 0.5 }\n");
+    const Timeline seconds = timeline({{"@TSTART@", "0.8"}, {"@TEND@", "3.0"}, {"@FROM@", "0.4"}, {"@TO@", "1.0"}},
+                                      "start = -0.4\nend = 4\nmusic_offset = 0.2\n");
+    std::filesystem::remove(music);
+    EXPECT_EQ(beats.start, seconds.start);
+    EXPECT_EQ(beats.end, seconds.end);
+    EXPECT_EQ(beats.musicOffset, seconds.musicOffset);
+    EXPECT_EQ(beats.instances[0].tStart, seconds.instances[0].tStart);
+    EXPECT_EQ(beats.instances[0].tEnd, seconds.instances[0].tEnd);
+    EXPECT_EQ(beats.keys[0].from, seconds.keys[0].from);
+    EXPECT_EQ(beats.keys[0].to, seconds.keys[0].to);
+    EXPECT_EQ(beats.beatsPerBar, 3);
+    EXPECT_EQ(seconds.beatsPerBar, 4);
+}
+
 struct Refusal {
     const char* name;
     const char* text;
@@ -108,6 +149,20 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"SeedInQuotes", "[timeline]\nseed = \"7\"\n", "test.toml:2: seed must be"},
         Refusal{"SeedOtherWord", "[timeline]\nseed = \"Clock\"\n", "test.toml:2: seed must be"},
         Refusal{"SeedBoolean", "[timeline]\nseed = true\n", "test.toml:2: seed must be"},
+        Refusal{"BeatWithoutBpm", "[[effect]]\nid = \"a\"\neffect = \"Clear\"\nTStart = { beat = 2 }\n",
+                "test.toml:4: beat needs bpm in [timeline]"},
+        Refusal{"KeyBeatWithoutBpm",
+                "[[effect]]\nid = \"a\"\neffect = \"Clear\"\n[[key]]\nkey = \"Z\"\nfrom = 0\nto = { beat = 2 }\n",
+                "test.toml:7: beat needs bpm in [timeline]"},
+        Refusal{"EndBeatWithoutBpm", "[timeline]\nfps = 25\nend = { beat = 8 }\n",
+                "test.toml:3: beat needs bpm in [timeline]"},
+        Refusal{"BarsAreNotTimes", "[timeline]\nbpm = 120\n[[effect]]\nid = \"a\"\neffect = \"Clear\"\nTEnd = { bar = 2 }\n",
+                "test.toml:6: TEnd in beats is written { beat = N }"},
+        Refusal{"PriorityInBeats", "[timeline]\nbpm = 120\n[[effect]]\nid = \"a\"\neffect = \"Clear\"\nPriority = { beat = 1 }\n",
+                "test.toml:6: Priority must be a number"},
+        Refusal{"BeatsPerBarZero", "[timeline]\nbeats_per_bar = 0\n",
+                "test.toml:2: beats_per_bar must be a whole number from 1 to 1000"},
+        Refusal{"BeatsPerBarDecimal", "[timeline]\nbeats_per_bar = 3.5\n", "test.toml:2: beats_per_bar must be"},
         Refusal{"NoEffects", "[timeline]\nfps = 25\n", "the timeline has no [[effect]]"},
         Refusal{"UnknownTable", "[effects]\n", "test.toml:1: unknown table 'effects'"}),
     [](const auto& test) { return std::string(test.param.name); });

@@ -45,6 +45,9 @@ keys = [{ time = 0, value = 0.5 }]
 target = "clear.Green"
 keys = [{ time = 0, value = 0.25 }, { time = 1, value = 0.2500001 }]
 [[track]]
+target = "clear.Blue"
+keys = [{ time = 0, value = 0.5, interpolation = "bezier" }, { time = 5, value = 0.5 }]
+[[track]]
 target = "clear.ZBuffer"
 keys = [{ time = 0, value = true }, { time = 5, value = false }]
 [[track]]

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "HostTestSupport.h"
 #include "host/model/Override.h"
@@ -43,6 +44,50 @@ TEST(Track, InterpolatesBetweenKeysAndHoldsOutside) {
     for (const double time : {-5.0, 2.0, 9.0}) EXPECT_DOUBLE_EQ(single.NumberAt(time), 7);
 }
 
+// 0 at 0 s, 10 at 2 s, 0 at 4 s, 4 at 6 s; the first key moves on as
+// `first` says, the second as a bezier, the third linearly.
+Track BezierKeys(Interpolation first, std::optional<double> outSlope, std::optional<double> inSlope) {
+    Track track;
+    track.keys = {NumberKey(0, 0, first), NumberKey(2, 10, Interpolation::Bezier), NumberKey(4, 0, Interpolation::Linear),
+                  NumberKey(6, 4, Interpolation::Step)};
+    track.keys[0].outSlope = outSlope;
+    track.keys[1].inSlope = inSlope;
+    return track;
+}
+
+TEST(Track, BezierSegmentsFollowTheirSlopesOrASmoothCurve) {
+    const struct {
+        Interpolation first;
+        std::optional<double> outSlope, inSlope;
+        double time, value;
+    } samples[] = {
+        // Default slopes: one-sided at the first key (5 a second), through the
+        // neighbours at the others ((0 - 0) / 4 at 2 s, (4 - 10) / 4 at 4 s).
+        {Interpolation::Bezier, {}, {}, 1.0, 6.25},
+        {Interpolation::Bezier, {}, {}, 0.5, 2.96875},
+        {Interpolation::Bezier, {}, {}, 3.0, 5.375},
+        {Interpolation::Bezier, {}, {}, 5.0, 2},  // the third key moves on linearly
+        // Given slopes: the first key's out_slope and the second's in_slope.
+        {Interpolation::Bezier, 0.0, 4.0, 1.0, 4},
+        {Interpolation::Bezier, 0.0, 4.0, 0.5, 1.1875},
+        {Interpolation::Bezier, 0.0, {}, 1.0, 5},
+        // The key that starts a segment decides it: an in_slope after a linear key does nothing.
+        {Interpolation::Linear, {}, 4.0, 1.0, 5},
+        // The keys themselves, and held before the first and from the last.
+        {Interpolation::Bezier, 0.0, 4.0, -1.0, 0}, {Interpolation::Bezier, 0.0, 4.0, 0.0, 0},
+        {Interpolation::Bezier, 0.0, 4.0, 2.0, 10}, {Interpolation::Bezier, {}, {}, 6.0, 4},
+        {Interpolation::Bezier, {}, {}, 9.0, 4},
+    };
+    for (const auto& sample : samples)
+        EXPECT_DOUBLE_EQ(BezierKeys(sample.first, sample.outSlope, sample.inSlope).NumberAt(sample.time), sample.value)
+            << "at " << sample.time << " s, slopes " << sample.outSlope.value_or(-99) << ", "
+            << sample.inSlope.value_or(-99);
+
+    // Between two keys the default curve is the straight line.
+    Track two = TwoKeys(Interpolation::Bezier);
+    for (const double time : {1.5, 2.0, 2.75}) EXPECT_DOUBLE_EQ(two.NumberAt(time), 10 + 5 * (time - 1)) << time;
+}
+
 TEST(Track, WritesValuesAsTheProtocolDoes) {
     char buffer[kTrackTextSize];
     Track number = TwoKeys(Interpolation::Linear);
@@ -51,6 +96,10 @@ TEST(Track, WritesValuesAsTheProtocolDoes) {
     EXPECT_EQ(number.TextAt(3, buffer), "16777216.000000");  // the 32-bit float, widened
     number.keys[1].number = 3.4e38;
     EXPECT_EQ(number.TextAt(3, buffer).size(), 46u);
+    // A bezier curve overshooting the float range hands over the largest float.
+    number.keys[0] = NumberKey(1.0, 3.4e38, Interpolation::Bezier);
+    number.keys[0].outSlope = 3e38;
+    EXPECT_EQ(number.TextAt(1.5, buffer).size(), 46u);
 
     Track boolean = TwoKeys(Interpolation::Step);
     boolean.kind = TrackKind::Boolean;
@@ -147,6 +196,24 @@ keys = [{ time = 0.5, value = true }]
     EXPECT_EQ(timeline.tracks[2].kind, TrackKind::Boolean);
 }
 
+TEST(Track, SlopesCountAsTheirKeysCount) {
+    const Timeline timeline = ParseTestTimeline(std::string(kInstances) + R"([[track]]
+target = "b.Alpha"
+keys = [
+  { time = 0, value = 0, interpolation = "bezier", out_slope = 0.5 },
+  { beat = 2, value = 1, interpolation = "bezier", in_slope = -0.5, out_slope = 0.25 },
+  { time = 3, value = 0, in_slope = 1.5 },
+]
+)");
+    const std::vector<TrackKey>& keys = timeline.tracks[0].keys;
+    EXPECT_EQ(keys[0].outSlope, 0.5);  // per second
+    EXPECT_EQ(keys[1].inSlope, -1.0);  // per beat, at 120 beats a minute
+    EXPECT_EQ(keys[1].outSlope, 0.5);
+    EXPECT_EQ(keys[2].inSlope, 1.5);
+    EXPECT_FALSE(keys[0].inSlope);
+    EXPECT_EQ(keys[1].interpolation, Interpolation::Bezier);
+}
+
 TEST(Track, SetOnTheCommandLineReplacesTheTrack) {
     Timeline timeline = ParseTestTimeline(std::string(kInstances) +
                                           "[[track]]\ntarget = \"b.Alpha\"\nkeys = [{ time = 0, value = 1 }]\n");
@@ -200,6 +267,27 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"MixedKinds",
                 "[[track]]\ntarget = \"t.X\"\nkeys = [\n{ time = 0, value = 1 },\n{ time = 1, value = \"a\" },\n]\n",
                 "test.toml:16: value is a text but the track's first key a number"},
+        Refusal{"BezierText",
+                "[[track]]\ntarget = \"t.Text\"\nkeys = [{ time = 0, value = \"a\", interpolation = \"bezier\" }]\n",
+                "test.toml:14: a track of a text only steps"},
+        Refusal{"SlopeOnALinearKey", "[[track]]\ntarget = \"b.Alpha\"\nkeys = [{ time = 0, value = 1, out_slope = 2 }]\n",
+                "test.toml:14: out_slope needs interpolation = \"bezier\""},
+        Refusal{"InSlopeAfterALinearKey",
+                "[[track]]\ntarget = \"b.Alpha\"\nkeys = [\n{ time = 0, value = 1, interpolation = \"bezier\" },\n"
+                "{ time = 1, value = 0, in_slope = 1 },\n{ time = 2, value = 1, in_slope = 1 },\n]\n",
+                "test.toml:17: in_slope needs interpolation = \"bezier\" on the key before"},
+        Refusal{"InSlopeOnTheFirstKey",
+                "[[track]]\ntarget = \"b.Alpha\"\nkeys = [{ time = 0, value = 1, interpolation = \"bezier\", in_slope = 1 }]\n",
+                "test.toml:14: in_slope needs interpolation"},
+        Refusal{"SlopeNotFinite",
+                "[[track]]\ntarget = \"b.Alpha\"\nkeys = [{ time = 0, value = 1, interpolation = \"bezier\", out_slope = nan }]\n",
+                "test.toml:14: out_slope must be a finite number"},
+        Refusal{"SlopeNotANumber",
+                "[[track]]\ntarget = \"b.Alpha\"\nkeys = [{ time = 0, value = 1, interpolation = \"bezier\", out_slope = \"up\" }]\n",
+                "test.toml:14: out_slope must be a number"},
+        Refusal{"SlopeBeyondFloat",
+                "[[track]]\ntarget = \"b.Alpha\"\nkeys = [{ beat = 0, value = 1, interpolation = \"bezier\", out_slope = 3e38 }]\n",
+                "test.toml:14: out_slope lies beyond the 32-bit float range"},
         Refusal{"TimeAndBeat", "[[track]]\ntarget = \"b.Alpha\"\nkeys = [{ time = 0, beat = 0, value = 1 }]\n",
                 "test.toml:14: a track key needs a time or a beat, not both"},
         Refusal{"NoKeys", "[[track]]\ntarget = \"b.Alpha\"\nkeys = []\n", "test.toml:14: [[track]] needs keys"},

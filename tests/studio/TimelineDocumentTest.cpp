@@ -252,5 +252,62 @@ TEST_F(DocumentFile, KeyOperationsThatCannotBeMadeChangeNothing) {
     EXPECT_EQ(document.FindTrack("title", "X")->keys.size(), 2u);
 }
 
+// What the studio saves reads back as the document held it: times given in
+// beats stay in beats, bezier keys keep their slopes (per beat, as their keys
+// count), and numbers are the shortest text of the model's values.
+TEST_F(DocumentFile, SavedBeatsSlopesAndNumbersReadBackAsTheyWere) {
+    std::ofstream(path_, std::ios::binary) << R"([timeline]
+bpm = 90   # a beat is 2/3 s
+end = 20
+
+[[effect]]
+id = "clear"
+effect = "Clear"
+TStart = { beat = 3 }   # 2 s
+TEnd = { beat = 24 }
+
+[[track]]
+target = "clear.Red"
+keys = [
+  { beat = 0, value = 0.1, interpolation = "bezier", out_slope = 0.05 },
+  { beat = 6, value = 0.9, interpolation = "bezier", in_slope = -0.1 },
+  { beat = 12, value = 0.3 },
+]
+)";
+    TimelineDocument document(path_, ModuleCatalog());
+    document.Read();
+    document.SetValue("clear", "TStart", "2.2", 0);
+    document.SetTrackKey("clear", "Red", "0.8", 4);     // beat 6: the value changes, the shape stays
+    document.SetTrackKey("clear", "Red", "0.25", 5.5);  // a new key among keys in beats
+    const char* numbers[] = {"0.1", "0.30000000000000004", "1e-7", "16777217", "-2.5e-8", "3.4e38"};
+    const float times[] = {0.3f, 1.7f, 4.48f, 9.99f, 12.345678f, 19.5f};
+    for (int i = 0; i < 6; ++i) document.SetTrackKey("clear", "Green", numbers[i], times[i]);
+    document.Save();
+
+    const std::string saved = Slurp(path_);
+    for (const char* text : {"TStart = { beat = 3.3 }   # 2 s",
+                             "{ beat = 6, value = 0.8, interpolation = \"bezier\", in_slope = -0.1 }",
+                             "{ beat = 8.25, value = 0.25 }", "{ time = 4.48, value = 1e-7 }",
+                             "{ time = 12.345678, value = -2.5e-8 }", "{ time = 9.99, value = 16777217 }",
+                             "{ time = 19.5, value = 3.4e38 }"})
+        EXPECT_NE(saved.find(text), std::string::npos) << text << " not in\n" << saved;
+    TimelineDocument reread(path_, ModuleCatalog());
+    reread.Read();
+    EXPECT_EQ(reread.Current().instances[0].tStart, 2.2f);
+    for (const char* key : {"Red", "Green"}) {
+        const std::vector<TrackKey>& held = document.FindTrack("clear", key)->keys;
+        const std::vector<TrackKey>& read = reread.FindTrack("clear", key)->keys;
+        ASSERT_EQ(read.size(), held.size()) << key;
+        for (std::size_t i = 0; i < held.size(); ++i) {
+            EXPECT_EQ(read[i].time, held[i].time) << key << " " << i;
+            EXPECT_EQ(read[i].number, held[i].number) << key << " " << i;
+            EXPECT_EQ(read[i].interpolation, held[i].interpolation) << key << " " << i;
+            EXPECT_EQ(read[i].outSlope, held[i].outSlope) << key << " " << i;
+            EXPECT_EQ(read[i].inSlope, held[i].inSlope) << key << " " << i;
+            EXPECT_EQ(read[i].beat.has_value(), std::string(key) == "Red") << key << " " << i;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace fxhost::studio

@@ -56,7 +56,7 @@ TEST(TimelineEdits, SeveralEditsAndTheLastOfTwoToTheSameValue) {
 }
 
 TEST(TimelineEdits, TracksReplaceTheirKeysInPlaceOrAreAddedAtTheEnd) {
-    const std::string withTrack = std::string(kTimeline) + R"(
+    const std::string withTrack = "[timeline]\nbpm = 120\n" + std::string(kTimeline) + R"(
 # the background breathes
 [[track]]
 target = "clear.Red"   # by beats
@@ -79,7 +79,7 @@ keys = [{ beat = 0, value = 0.1 }, { beat = 4, value = 0.5, interpolation = "ste
     expected.replace(expected.find(keys), keys.size(),
                      "keys = [\n"
                      "  { beat = 0, value = 0.1, interpolation = \"smooth\" },\n"
-                     "  { time = 1.5, value = 0.25 },\n"
+                     "  { beat = 3, value = 0.25 },\n"  // added among keys in beats: in beats
                      "  { beat = 4, value = 0.5, interpolation = \"step\" },\n"
                      "]");
     // A value added to the last [[effect]] stays in it, before the new table.
@@ -91,6 +91,68 @@ keys = [{ beat = 0, value = 0.1 }, { beat = 4, value = 0.5, interpolation = "ste
     std::string plain = kTimeline;
     EXPECT_EQ(ApplyEdits(plain, "t.toml", {{"title", "Y", "0.5"}}, {&text}),
               plain + "Y = 0.5\n\n[[track]]\ntarget = \"title.Text\"\nkeys = [\n  { time = 1, value = \"\\\"hi\\\"\" },\n]\n");
+}
+
+// Placement values are floats to the model: written as the shortest number
+// that reads back as that float, in beats where the file gives beats.
+TEST(TimelineEdits, IntervalsKeepTheirBeatsAndShortestNumbers) {
+    constexpr const char* kPulse = R"([[effect]]
+id = "pulse"
+effect = "CamPulse"
+TStart = { beat = 16 }   # on the beat
+TEnd = 9.5
+)";
+    const std::string placed = "[timeline]\nbpm = 120\n" + std::string(kPulse);
+    const struct {
+        ValueEdit edit;
+        const char* before;
+        const char* after;
+    } cases[] = {
+        {{"pulse", "TStart", "8.5"}, "TStart = { beat = 16 }", "TStart = { beat = 17 }"},
+        {{"pulse", "TStart", "8.1"}, "TStart = { beat = 16 }", "TStart = { beat = 16.2 }"},
+        {{"pulse", "TStart", "-0.25"}, "TStart = { beat = 16 }", "TStart = { beat = -0.5 }"},
+        // As the document writes a float, and as people type.
+        {{"pulse", "TEnd", "8.10000038"}, "TEnd = 9.5", "TEnd = 8.1"},
+        {{"pulse", "TEnd", ".5"}, "TEnd = 9.5", "TEnd = 0.5"},
+        {{"pulse", "TEnd", "1e1"}, "TEnd = 9.5", "TEnd = 10"},
+        {{"pulse", "Priority", "2.000"}, "TEnd = 9.5\n", "TEnd = 9.5\nPriority = 2\n"},
+    };
+    for (const auto& c : cases) {
+        std::string expected = placed;
+        expected.replace(expected.find(c.before), std::string(c.before).size(), c.after);
+        EXPECT_EQ(ApplyEdits(placed, "t.toml", {c.edit}), expected) << c.edit.key << " = " << c.edit.text;
+    }
+    // Without bpm a time is written in seconds.
+    EXPECT_NE(ApplyEdits(kPulse, "t.toml", {{"pulse", "TStart", "8.5"}}).find("TStart = 8.5   # on the beat"),
+              std::string::npos);
+}
+
+TEST(TimelineEdits, KeysAreWrittenAsShortNumbersWithTheirSlopes) {
+    Track track{"clear", "Red", TrackKind::Number, {}, 0};
+    track.keys = {NumberKey(static_cast<float>(4.48), 0.1, Interpolation::Bezier),
+                  NumberKey(static_cast<float>(5.1), 1.0 / 3, Interpolation::Linear),
+                  NumberKey(6, 1e20, Interpolation::Bezier), NumberKey(7, 1.2345678901234567e20, Interpolation::Step)};
+    track.keys[0].outSlope = 0.2;
+    track.keys[1].inSlope = -1.5;
+    track.keys[1].outSlope = 9;  // a linear key's: shapes nothing, not written
+    track.keys[2].inSlope = 4;   // after a linear key: not written either
+    track.keys[3].inSlope = 0.75;
+    EXPECT_EQ(KeysToml(track), "[\n"
+                               "  { time = 4.48, value = 0.1, interpolation = \"bezier\", out_slope = 0.2 },\n"
+                               "  { time = 5.1, value = 0.3333333333333333, in_slope = -1.5 },\n"
+                               "  { time = 6, value = 1e20, interpolation = \"bezier\" },\n"
+                               "  { time = 7, value = 1.2345678901234567e20, interpolation = \"step\", in_slope = 0.75 },\n"
+                               "]");
+    // In beats (90 a minute: 2 s are 3 beats), slopes per beat.
+    track.keys[0].beat = 6.72;
+    track.keys[0].outSlope = 1.5;
+    track.keys[3].beat = 10;  // moved since it was read: 7 s are 10.5 beats
+    EXPECT_EQ(KeysToml(track, 90), "[\n"
+                                   "  { beat = 6.72, value = 0.1, interpolation = \"bezier\", out_slope = 1 },\n"
+                                   "  { time = 5.1, value = 0.3333333333333333, in_slope = -1.5 },\n"
+                                   "  { time = 6, value = 1e20, interpolation = \"bezier\" },\n"
+                                   "  { beat = 10.5, value = 1.2345678901234567e20, interpolation = \"step\", in_slope = 0.5 },\n"
+                                   "]");
 }
 
 TEST(TimelineEdits, RefusalsNameTheFile) {

@@ -13,8 +13,11 @@ import os
 import random
 import re
 import shutil
+import socket
+import struct
 import subprocess
 import sys
+import threading
 import time
 
 SKIP = 77
@@ -180,6 +183,116 @@ def data(args, name):
     return os.path.join(args.repo, "tests", "studio", "data", name)
 
 
+class Editor:
+    """A scripted sync editor on 127.0.0.1 (an ephemeral port unless given): it answers a demo's
+    greeting, records the tracks it asks for and the rows it reports, and sends what the test says.
+    One demo at a time; `connections` counts those greeted, `closed` those that ended."""
+
+    def __init__(self, port=0):
+        self.server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.server.bind(("127.0.0.1", port))
+        self.server.listen(1)
+        self.server.settimeout(0.1)
+        self.port = self.server.getsockname()[1]
+        self.lock = threading.Lock()
+        self.names, self.rows = [], []
+        self.connections = self.closed = 0
+        self.connection = None
+        self.stopped = False
+        self.thread = threading.Thread(target=self._serve, daemon=True)
+        self.thread.start()
+
+    def _receive(self, connection, size):
+        data = b""
+        while len(data) < size:
+            part = connection.recv(size - len(data))
+            if not part:
+                raise EOFError
+            data += part
+        return data
+
+    def _serve(self):
+        while not self.stopped:
+            try:
+                connection, _ = self.server.accept()
+            except (socket.timeout, OSError):
+                continue
+            connection.settimeout(None)
+            try:
+                if self._receive(connection, 19) != b"hello, synctracker!":
+                    raise EOFError
+                connection.sendall(b"hello, demo!")
+                with self.lock:
+                    self.connection, self.names, self.rows = connection, [], []
+                    self.connections += 1
+                while True:
+                    command = self._receive(connection, 1)[0]
+                    if command == 2:
+                        length = struct.unpack(">I", self._receive(connection, 4))[0]
+                        name = self._receive(connection, length).decode()
+                        with self.lock:
+                            self.names.append(name)
+                    elif command == 3:
+                        row = struct.unpack(">I", self._receive(connection, 4))[0]
+                        with self.lock:
+                            self.rows.append(row)
+                    else:
+                        raise EOFError
+            except (EOFError, OSError):
+                pass
+            connection.close()
+            with self.lock:
+                if self.connection is connection:
+                    self.connection = None
+                self.closed += 1
+
+    def send(self, data):
+        with self.lock:
+            connection = self.connection
+        if connection is None:
+            raise Failure("no demo is connected to send to")
+        connection.sendall(data)
+
+    def track(self, name):
+        with self.lock:
+            return self.names.index(name)
+
+    def set_key(self, name, row, value, interpolation=1):
+        track = name if isinstance(name, int) else self.track(name)
+        self.send(struct.pack(">BIIfB", 0, track, row, value, interpolation))
+
+    def delete_key(self, name, row):
+        self.send(struct.pack(">BII", 1, self.track(name), row))
+
+    def set_row(self, row):
+        self.send(struct.pack(">BI", 3, row))
+
+    def pause(self, paused):
+        self.send(struct.pack(">BB", 4, 1 if paused else 0))
+
+    def save(self):
+        self.send(b"\x05")
+
+    def until(self, what, condition):
+        def check():
+            with self.lock:
+                return condition(self)
+        return wait_for(what, check)
+
+    def close(self):
+        """Goes away: the demo's connection ends and nothing listens on the port."""
+        self.stopped = True
+        with self.lock:
+            if self.connection is not None:
+                try:
+                    self.connection.shutdown(socket.SHUT_RDWR)
+                except OSError:  # the demo has just gone
+                    pass
+        self.thread.join()
+        self.server.close()
+
+
 # --- the cases --------------------------------------------------------------
 
 def case_frame_matches_fxplay(args, display, studios):
@@ -190,7 +303,8 @@ def case_frame_matches_fxplay(args, display, studios):
     frame = 100  # 4 s: the noise shakes the camera from 2 s
     timeline = os.path.join(args.work, "demo.toml")  # names its files from the repository, as the demo
     shutil.copy(os.path.join(args.repo, "demo", "demo.toml"), timeline)
-    studio = studios(display, timeline, "--seek", str(frame / 25), "--paused", "--warmup", "all")
+    # 8 beats at the demo's 120 a minute: 4 s, frame 100.
+    studio = studios(display, timeline, "--seek", "8b", "--paused", "--warmup", "all")
     shaken = studio.until("frame %d on screen" % frame, lambda s: s["frame"] == frame)["camera"]
     studio.key("F12")
     shot = studio.until("the screenshot", lambda s: s["screenshots"])["screenshots"][0]
@@ -439,6 +553,194 @@ def case_window_shot(args, display, studios):
     check(code == 0 and os.path.getsize(shot) > 0, "no window picture (exit %d)" % code)
 
 
+SYNC_NAMES = ["clear:Screen", "clear:ZBuffer", "clear:Red", "clear:Green", "clear:Blue"]
+
+
+def case_sync_editor(args, display, studios):
+    """A sync editor drives the parameters: tracks asked for by name, keys set and deleted change
+    what the module receives (a deleted key gives the timeline's own track back), set row seeks,
+    pause plays and pauses (rows reported while playing), save tracks writes the keys in beats."""
+    timeline = os.path.join(args.work, "sync.toml")
+    shutil.copy(data(args, "sync.toml"), timeline)
+    editor = Editor()
+    try:
+        studio = studios(display, timeline, "--paused", "--sync", "127.0.0.1:%d" % editor.port)
+        editor.until("the tracks asked for", lambda e: len(e.names) == len(SYNC_NAMES))
+        check(editor.names == SYNC_NAMES, "asked for %s" % editor.names)
+        studio.until("connected", lambda s: s["sync"] == "connected" and s["frame"] == 0)
+
+        editor.set_key("clear:Blue", 0, 0.9, 0)  # replaces the timeline's own track of Blue
+        studio.until("the key", lambda s: s["syncKeys"] == 1 and s["syncValues"]["clear:Blue"] == "0.900000")
+        editor.delete_key("clear:Blue", 0)
+        studio.until("the timeline's track back", lambda s: s["syncKeys"] == 0
+                     and s["syncValues"]["clear:Blue"] == "0.300000")
+
+        editor.set_key("clear:Green", 0, 0.5, 1)  # linear to row 32 (beat 4, 2 s)
+        editor.set_key("clear:Green", 32, 1.0, 2)
+        editor.set_row(16)  # 1 s: halfway
+        studio.until("the seek", lambda s: s["frame"] == 25 and s["syncValues"]["clear:Green"] == "0.750000")
+
+        editor.pause(False)
+        studio.until("playing", lambda s: s["playing"])
+        rows = editor.until("rows reported while playing", lambda e: len(e.rows) >= 3 and e.rows[:]).copy()
+        check(rows == sorted(rows) and rows[0] >= 16, "rows reported: %s" % rows)
+        editor.pause(True)
+        studio.until("paused", lambda s: not s["playing"])
+
+        editor.save()
+        studio.until("the save", lambda s: s["trackEdits"] == 0 and "saved" in s["notice"])
+        studio.quit()
+    finally:
+        editor.close()
+    with open(timeline) as file:
+        saved = file.read()
+    check(re.search(r'\[\[track\]\]\ntarget = "clear\.Green"\nkeys = \[\n  \{ beat = 0, value = 0\.5 \},\n'
+                    r'  \{ beat = 4, value = 1, interpolation = "smooth" \},\n\]', saved)
+          and saved.count("[[track]]") == 2, "saved:\n" + saved)
+    fxplay(args, timeline, "--backend", "trace", "--range", "0:1")
+
+
+def case_sync_editor_returns(args, display, studios):
+    """The editor going away leaves the studio playing with its tracks, waiting; an editor coming
+    back on the same port is asked again, and its keys replace the earlier ones (a parameter it
+    holds no key for now goes back to the timeline's value)."""
+    editor = Editor()
+    timeline = os.path.join(args.work, "sync.toml")
+    with open(data(args, "sync.toml")) as source:
+        text = source.read().replace("bpm = 120\n", 'bpm = 120\nsync = "127.0.0.1:%d"\n' % editor.port)
+    with open(timeline, "w") as out:
+        out.write(text)
+    try:
+        studio = studios(display, timeline)
+        editor.until("the tracks asked for", lambda e: len(e.names) == len(SYNC_NAMES))
+        editor.set_key("clear:Red", 0, 0.6, 0)
+        studio.until("the key", lambda s: s["syncValues"]["clear:Red"] == "0.600000")
+    finally:
+        editor.close()
+    gone = studio.until("the editor gone", lambda s: s["sync"] == "waiting")
+    check(any("is gone" in line for line in gone["syncLog"]), gone["syncLog"])
+    later = studio.until("playing on", lambda s: s["frames"] > gone["frames"] + 10)
+    check(later["syncValues"]["clear:Red"] == "0.600000", "the editor's key kept: %s" % later["syncValues"])
+
+    editor = Editor(editor.port)
+    try:
+        editor.until("the tracks asked again", lambda e: len(e.names) == len(SYNC_NAMES))
+        editor.set_key("clear:Green", 0, 0.8, 0)
+        back = studio.until("the returned editor's keys", lambda s: s["sync"] == "connected" and s["syncKeys"] == 1
+                            and s["syncValues"]["clear:Green"] == "0.800000")
+        check(back["syncValues"]["clear:Red"] == "0.100000", "Red goes back: %s" % back["syncValues"])
+        studio.quit()
+    finally:
+        editor.close()
+
+
+def case_sync_editor_hostile(args, display, studios):
+    """Messages the studio cannot use are ignored with a warning each; an unknown command, a huge
+    name length and interpolation 7 end the connection; the studio plays on and reconnects."""
+    editor = Editor()
+    try:
+        studio = studios(display, data(args, "sync.toml"), "--sync", str(editor.port))
+        editor.until("the tracks asked for", lambda e: len(e.names) == len(SYNC_NAMES))
+        red = editor.track("clear:Red")
+        editor.set_key(99, 0, 1.0)                 # a track never asked for
+        editor.set_key(red, 100000, 1.0)          # after the end (row 320)
+        editor.delete_key("clear:Red", 5)         # no key there
+        editor.set_key(red, 0, float("nan"))      # not a number
+        editor.set_row(100000)
+        ignored = studio.until("five warnings", lambda s: len([l for l in s["syncLog"] if "ignored" in l]) == 5)
+        check(editor.connections == 1 and editor.closed == 0, "ignored messages keep the connection")
+        check(ignored["syncKeys"] == 0, ignored)
+        hostile = [(b"\x09", "unknown command 9"),
+                   (struct.pack(">BI", 2, 0xFFFFFFF0), "a track name of 4294967280 bytes"),
+                   (struct.pack(">BIIfB", 0, red, 0, 1.0, 7), "interpolation 7")]
+        for count, (message, said) in enumerate(hostile, 1):
+            frames = studio.read()["frames"]
+            editor.send(message)
+            editor.until("the connection closed", lambda e: e.closed == count)
+            status = studio.until("the reconnection", lambda s: editor.connections == count + 1
+                                  and s["sync"] == "connected" and s["frames"] > frames)
+            check(any(said in line for line in status["syncLog"]), "%s: %s" % (said, status["syncLog"]))
+        studio.quit()
+    finally:
+        editor.close()
+
+
+def lane_point(studio, seconds, span):
+    """Where `seconds` lies on the track editor's lane of a one-track timeline, the whole piece of `span`
+    seconds shown: the panel takes the window's right 400 px, its lanes 384 px wide from 8 px inside it,
+    and that lane, the last thing in the panel, has its middle 60 px above the window's foot."""
+    geometry = subprocess.run(["xdotool", "getwindowgeometry", studio.window], env=studio.env, check=True,
+                              capture_output=True, text=True).stdout
+    width, height = map(int, re.search(r"Geometry: (\d+)x(\d+)", geometry).groups())
+    return str(round(width - 392 + seconds / span * 384)), str(height - 60)
+
+
+def mouse(studio, *steps):
+    """xdotool mouse steps on the studio's window. The UI reads the mouse once per pass, so each step is
+    given a pass of its own: a pause between steps, not a wait for a result."""
+    for step in steps:
+        if step[0] == "mousemove":
+            step = ["mousemove", "--window", studio.window, *step[1:]]
+        studio.xdotool(*step)
+        time.sleep(0.3)
+
+
+def case_track_editor(args, display, studios):
+    """The track editor on the beat: a key dragged by about a beat lands on the beat, is copied and pasted
+    at the play head, and the pasted key deleted with Delete; Ctrl+Z takes each step back, Ctrl+Shift+Z
+    makes one again, and Ctrl+S writes the keys shown."""
+    timeline = os.path.join(args.work, "beat.toml")
+    with open(data(args, "edit.toml")) as source, open(timeline, "w") as out:
+        out.write(source.read().replace("end = 10.0\n", "end = 10.0\nbpm = 120\n"))  # a beat is 0.5 s
+    studio = studios(display, timeline, "--paused", "--seek", "2", "--edit", "clear.Red=0.9")
+    studio.until("the edit at 2 s", lambda s: s["edits"] == 1 and s["frame"] == 50)
+
+    def edit(what, action, said):
+        """An edit of the track: the run restarts with it, and the notice says it."""
+        before = studio.read()["frames"]
+        action()
+        return studio.until(what, lambda s: s["frames"] > before and said in s["notice"])
+
+    def saved_times():
+        studio.key("ctrl+s")
+        studio.until("the save", lambda s: s["trackEdits"] == 0 and s["edits"] == 0)
+        with open(timeline) as file:
+            track = file.read().split("[[track]]")[1]
+        return [float(t) for t in re.findall(r"\{ time = ([0-9.]+), value = 0\.9 \}", track)]
+
+    edit("the key at 2 s", lambda: studio.key("ctrl+k"), "clear.Red")
+    key = lane_point(studio, 2, 10)
+    beat_on = lane_point(studio, 2.49, 10)  # a pixel short of the beat: the grid takes it there
+    edit("the drag", lambda: mouse(studio, ["mousemove", *key], ["mousedown", "1"], ["mousemove", *beat_on],
+                                   ["mouseup", "1"]), "moved")
+    mouse(studio, ["mousemove", *lane_point(studio, 2.5, 10)], ["click", "1"])
+    studio.key("ctrl+c")
+    studio.until("the copy", lambda s: s["notice"] == "copied 1 key of clear.Red")
+    edit("the paste at the play head", lambda: studio.key("ctrl+v"), "pasted at 2.000 s")
+    check(saved_times() == [2, 2.5], "dragged a beat on and pasted at 2 s: %s" % saved_times())
+    edit("the pasted key deleted", lambda: studio.key("Delete"), "removed")
+    for step in ("the delete", "the paste", "the drag"):
+        edit("%s undone" % step, lambda: studio.key("ctrl+z"), "undone")
+    check(saved_times() == [2], "all undone: %s" % saved_times())
+    edit("the drag redone", lambda: studio.key("ctrl+shift+z"), "redone")
+    check(saved_times() == [2.5], "the drag made again: %s" % saved_times())
+    studio.quit()
+
+
+def case_track_editor_shot(args, display, studios):
+    """The README's picture of the track editor: the demo's tracks over its music's waveform, bars and
+    beats, the trails' first key made bezier so that its handles show."""
+    timeline = os.path.join(args.work, "demo.toml")  # names its files from the repository, as the demo
+    with open(os.path.join(args.repo, "demo", "demo.toml")) as source, open(timeline, "w") as out:
+        out.write(source.read().replace('{ time = 0, value = 0.3, interpolation = "smooth" }',
+                                        '{ time = 0, value = 0.3, interpolation = "bezier", out_slope = 0.4 }'))
+    shot = os.path.join(args.work, "track-editor.png")
+    studio = studios(display, timeline, "--seek", "9", "--paused", "--quit-after", "3", "--window-shot", shot,
+                     focus=False)
+    code = studio.process.wait(timeout=TIMEOUT)
+    check(code == 0 and os.path.getsize(shot) > 0, "no window picture (exit %d): %s" % (code, studio.output()))
+
+
 WINDOWED = {name[5:]: function for name, function in globals().items() if name.startswith("case_")}
 
 
@@ -460,17 +762,29 @@ def bad_command_lines(args):
     cases = [
         (["--bogus"], "--bogus"),
         (["--seek", "-1"], "--seek: -1 is negative; it must be 0 or more"),
+        (["--seek", "soonb"], "--seek: 'soon' is not a number"),
         (["--quit-after", "soon"], "--quit-after: 'soon' is not a number"),
         (["--warmup", "-1"], "--warmup: '-1' is negative"),
         (["--window-shot", "shot.png"], "--window-shot requires --quit-after"),
         (["--quit-after", "1", "--window-shot", "shot.jpg"], "--window-shot: shot.jpg: only PNG is written"),
         (["--edit", "blur"], "--edit: blur: expected ID.KEY=VALUE"),
+        (["--sync", "editor:0"], "--sync: editor:0: expected [HOST:]PORT, a port from 1 to 65535"),
     ]
     for extra, message in cases:
         run = subprocess.run([os.path.join(args.bin, "fxstudio"), "demo/demo.toml"] + extra, cwd=args.repo, env=env,
                              capture_output=True, text=True, timeout=TIMEOUT)
         check(run.returncode == 2 and message in run.stderr and len(run.stderr) < 200,
               "%s: exit %d: %s" % (" ".join(extra), run.returncode, run.stderr))
+    # A seek in beats on a timeline without bpm: refused once the timeline is read.
+    run = subprocess.run([os.path.join(args.bin, "fxstudio"), data(args, "fly.toml"), "--seek", "4b"], cwd=args.repo,
+                         env=env, capture_output=True, text=True, timeout=TIMEOUT)
+    check(run.returncode == 2 and "--seek 4b: beats need bpm in [timeline]" in run.stderr,
+          "--seek 4b without bpm: exit %d: %s" % (run.returncode, run.stderr))
+    # So is following a sync editor, whose rows are beats.
+    run = subprocess.run([os.path.join(args.bin, "fxstudio"), data(args, "fly.toml"), "--sync", "1338"], cwd=args.repo,
+                         env=env, capture_output=True, text=True, timeout=TIMEOUT)
+    check(run.returncode == 2 and "--sync: a sync editor's rows are beats: give bpm in [timeline]" in run.stderr,
+          "--sync without bpm: exit %d: %s" % (run.returncode, run.stderr))
 
 
 def readme_keys(args):

@@ -340,3 +340,11 @@ void Session::Finish() {
 }
 
 }  // namespace fxhost::studio
+
+namespace fxhost::studio {
+
+bool Session::ReplaceTracks(const std::vector<Track>& tracks, const std::string& notice) {
+    return Apply([&] { return document_.ReplaceTracks(tracks, notice); });
+}
+
+}  // namespace fxhost::studio

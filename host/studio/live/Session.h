@@ -127,6 +127,10 @@ public:
     // Ends the run (and a recording); the studio is closing.
     void Finish();
 
+    // TimelineDocument::ReplaceTracks, shown as the other edits are (one undo
+    // step; the run restarts at the same frame).
+    bool ReplaceTracks(const std::vector<Track>& tracks, const std::string& notice);
+
 private:
     // Runs an edit of the document and shows what it changed.
     bool Apply(const std::function<DocumentChange()>& edit);

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/OutputFile.h"
+#include "host/model/SyncRows.h"
 
 namespace fxhost::studio {
 
@@ -54,6 +55,14 @@ std::string StatusJson(const Session& session, const FrameFigures& figures, bool
     json["trackEdits"] = session.Document().TrackEdits().size();
     json["notice"] = state.notice;
     json["watched"] = session.WatchedFiles();
+    json["sync"] = state.sync;
+    json["syncKeys"] = state.syncKeys;
+    json["syncLog"] = state.syncLog;
+    // What the live instances report for each parameter the editor may drive.
+    json["syncValues"] = nlohmann::json::object();
+    for (const std::string& name : state.syncTracks)
+        if (const std::optional<ParameterName> parameter = SplitSyncTrackName(name))
+            json["syncValues"][name] = session.Value(parameter->id, parameter->key);
     // Invalid UTF-8 from a message becomes U+FFFD rather than an exception.
     return json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }

@@ -15,6 +15,10 @@
 //   moduleMs, frameMs   milliseconds of the last frame: inside the effects' Render
 //                       calls (the drawing they ask of the host included), whole frame
 //   frameMsMean  the whole frame's milliseconds, averaged over the frames played
+//   sync         a sync editor followed: "connected", "waiting" or "off"; syncKeys:
+//                the keys it holds; syncLog: the latest lines said about it
+//                (connections, messages ignored); syncValues: {"ID:KEY": the live
+//                instance's value} for every track asked of it
 #pragma once
 
 #include <string>

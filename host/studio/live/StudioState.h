@@ -3,6 +3,7 @@
 // edits not yet saved are the document's.)
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,14 @@ struct StudioState {
     std::vector<std::string> dropped;   // unsaved edits the last reload could not keep, and why
     std::string notice;               // what the last action did, for the panel
     int reloads = 0;                  // runs restarted from a changed file
+    // A sync editor followed (SyncClient): "connected", "waiting" or "off";
+    // the keys it holds; the tracks asked of it ("ID:KEY"); the latest
+    // kMaxSyncLog lines said about it (connections, messages ignored).
+    std::string sync = "off";
+    std::size_t syncKeys = 0;
+    std::vector<std::string> syncTracks;
+    std::vector<std::string> syncLog;
+    static constexpr std::size_t kMaxSyncLog = 50;
 };
 
 }  // namespace fxhost::studio

@@ -14,6 +14,52 @@
 
 namespace fxhost::studio {
 
+namespace {
+
+// Whether two keys are the same in everything a file holds of them.
+bool SameKey(const TrackKey& a, const TrackKey& b) {
+    return a.time == b.time && a.number == b.number && a.text == b.text && a.interpolation == b.interpolation &&
+           a.beat == b.beat && a.outSlope == b.outSlope && a.inSlope == b.inSlope;
+}
+
+bool SameKeys(const Track& a, const Track& b) {
+    return a.kind == b.kind && std::equal(a.keys.begin(), a.keys.end(), b.keys.begin(), b.keys.end(), SameKey);
+}
+
+// The slopes of key `index` shaped as `mode`: an out slope shapes the
+// segment the key starts, so only a bezier key holds one; an in slope the
+// segment before it, so only a key after a bezier key does.
+void SetSlopes(std::vector<TrackKey>& keys, std::size_t index, Interpolation mode, std::optional<double> outSlope,
+               std::optional<double> inSlope) {
+    if (outSlope && mode != Interpolation::Bezier) throw EditRefused("an out slope is for bezier keys");
+    if (inSlope && (index == 0 || keys[index - 1].interpolation != Interpolation::Bezier))
+        throw EditRefused("an in slope needs a bezier key before it");
+    keys[index].outSlope = outSlope;
+    keys[index].inSlope = inSlope;
+}
+
+// Slopes that no longer shape a segment (their key or the one before stopped
+// being bezier, moved or went) are dropped, as the file could not hold them.
+void DropIdleSlopes(Track& track) {
+    for (std::size_t i = 0; i < track.keys.size(); ++i) {
+        TrackKey& key = track.keys[i];
+        if (key.interpolation != Interpolation::Bezier) key.outSlope.reset();
+        if (i == 0 || track.keys[i - 1].interpolation != Interpolation::Bezier) key.inSlope.reset();
+    }
+}
+
+// Keys at these indices of `track`, each once, ascending; refused when one is out of range.
+std::vector<std::size_t> Chosen(const Track& track, std::vector<std::size_t> indices) {
+    std::sort(indices.begin(), indices.end());
+    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+    if (indices.empty()) throw EditRefused("no key chosen");
+    if (indices.back() >= track.keys.size())
+        throw EditRefused(Printf("%s.%s has no key %zu", track.id.c_str(), track.key.c_str(), indices.back() + 1));
+    return indices;
+}
+
+}  // namespace
+
 TimelineDocument::TimelineDocument(std::string path, const EffectCatalog& catalog)
     : path_(std::move(path)), catalog_(catalog) {}
 
@@ -184,6 +230,7 @@ DocumentChange TimelineDocument::RemoveKeyNow(const std::string& id, const std::
 }
 
 DocumentChange TimelineDocument::TrackChanged(const std::string& id, const std::string& key, std::string notice) {
+    if (Track* track = TrackOf(id, key)) DropIdleSlopes(*track);
     const std::string target = id + "." + key;
     if (std::find(trackEdits_.begin(), trackEdits_.end(), target) == trackEdits_.end()) trackEdits_.push_back(target);
     return {DocumentChange::Kind::Tracks, id, key, {}, std::move(notice), {}};
@@ -214,34 +261,6 @@ std::string TimelineDocument::Save() {
 }  // namespace fxhost::studio
 
 namespace fxhost::studio {
-namespace {
-
-// Whether two keys are the same in everything a file holds of them.
-bool SameKey(const TrackKey& a, const TrackKey& b) {
-    return a.time == b.time && a.number == b.number && a.text == b.text && a.interpolation == b.interpolation &&
-           a.beat == b.beat;
-}
-
-bool SameKeys(const Track& a, const Track& b) {
-    return a.kind == b.kind && std::equal(a.keys.begin(), a.keys.end(), b.keys.begin(), b.keys.end(), SameKey);
-}
-
-// The slopes of a shaped key.
-void SetSlopes(TrackKey&, Interpolation, std::optional<double> outSlope, std::optional<double> inSlope) {
-    if (outSlope || inSlope) throw EditRefused("slopes are for bezier keys");
-}
-
-// Keys at these indices of `track`, each once, ascending; refused when one is out of range.
-std::vector<std::size_t> Chosen(const Track& track, std::vector<std::size_t> indices) {
-    std::sort(indices.begin(), indices.end());
-    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
-    if (indices.empty()) throw EditRefused("no key chosen");
-    if (indices.back() >= track.keys.size())
-        throw EditRefused(Printf("%s.%s has no key %zu", track.id.c_str(), track.key.c_str(), indices.back() + 1));
-    return indices;
-}
-
-}  // namespace
 
 DocumentChange TimelineDocument::Undoable(const std::function<DocumentChange()>& edit) {
     constexpr std::size_t kMaxSteps = 500;
@@ -408,10 +427,47 @@ DocumentChange TimelineDocument::ShapeKey(const std::string& id, const std::stri
             throw EditRefused(id + "." + key + ": a track of texts or truth values only steps");
         for (const std::optional<double>& slope : {outSlope, inSlope})
             if (slope && !std::isfinite(*slope)) throw EditRefused(id + "." + key + ": a slope must be a finite number");
-        TrackKey& shaped = track.keys[index];
-        shaped.interpolation = mode;
-        SetSlopes(shaped, mode, outSlope, inSlope);
+        SetSlopes(track.keys, index, mode, outSlope, inSlope);
+        track.keys[index].interpolation = mode;
         return TrackChanged(id, key, Printf("%s.%s: key %zu %s", id.c_str(), key.c_str(), index + 1, InterpolationName(mode)));
+    });
+}
+
+}  // namespace fxhost::studio
+
+namespace fxhost::studio {
+
+DocumentChange TimelineDocument::ReplaceTracks(const std::vector<Track>& tracks, const std::string& notice) {
+    return Undoable([&] {
+        // Checked whole first: a refusal changes nothing.
+        for (const Track& track : tracks) {
+            const EffectInfo& info = InfoOf(InstanceOf(track.id));
+            if (!info.HasParameter(Utf8ToCp1252(track.key)))
+                throw EditRefused("no parameter " + track.id + "." + track.key + DidYouMean(track.key, ParameterNames(info)));
+            if (const std::string why = WhyNotAnimatable(info, track.key); !why.empty()) throw EditRefused(why);
+        }
+        for (const Track& track : tracks) {
+            const std::string target = track.id + "." + track.key;
+            const auto inFile = std::find_if(file_.tracks.begin(), file_.tracks.end(), [&](const Track& other) {
+                return other.id == track.id && other.key == track.key;
+            });
+            Track* existing = TrackOf(track.id, track.key);
+            if (!track.keys.empty()) {
+                if (existing != nullptr) *existing = track;
+                else timeline_.tracks.push_back(track);
+                TrackChanged(track.id, track.key, {});
+                continue;
+            }
+            // Back to the file's: nothing of it is left to save.
+            if (inFile != file_.tracks.end()) {
+                if (existing != nullptr) *existing = *inFile;
+                else timeline_.tracks.push_back(*inFile);
+            } else if (existing != nullptr) {
+                timeline_.tracks.erase(timeline_.tracks.begin() + (existing - timeline_.tracks.data()));
+            }
+            trackEdits_.erase(std::remove(trackEdits_.begin(), trackEdits_.end(), target), trackEdits_.end());
+        }
+        return DocumentChange{DocumentChange::Kind::Tracks, {}, {}, {}, notice, {}};
     });
 }
 

@@ -109,6 +109,13 @@ public:
     bool CanUndo() const { return !undo_.empty(); }
     bool CanRedo() const { return !redo_.empty(); }
 
+    // Tracks from elsewhere (a sync editor) in place of the document's, as one
+    // undo step and a Tracks change saying `notice`: each of `tracks` with keys
+    // replaces the track of its parameter (or is added); each without keys
+    // gives the parameter back the track the file has for it, or none. Throws
+    // EditRefused, changing nothing, for a parameter that no track may drive.
+    DocumentChange ReplaceTracks(const std::vector<Track>& tracks, const std::string& notice);
+
 private:
     const EffectInfo& InfoOf(const InstanceSpec& instance) const;
     InstanceSpec& InstanceOf(const std::string& id);

@@ -1,13 +1,15 @@
 #include "TimelineEdits.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <toml++/toml.h>
 
 #include "host/model/ParameterRules.h"
-#include "host/model/Text.h"
 #include "host/model/Timeline.h"
+#include "host/model/TomlValues.h"
 
 namespace fxhost::studio {
 namespace {
@@ -46,20 +48,70 @@ const toml::table* TrackTable(const toml::table& document, const Track& track) {
     return nullptr;
 }
 
+// Beats as the reader counts them (Timeline::BeatTime).
+double BeatTime(double beat, double bpm) { return beat * 60 / bpm; }
+
+// The shortest number of beats that the reader takes back as `seconds`, a
+// 32-bit float value.
+std::string BeatsOf(double seconds, double bpm) {
+    const auto time = static_cast<float>(seconds);
+    return ShortestTextReadingBack(seconds * bpm / 60, [&](double beat) {
+        const double back = BeatTime(beat, bpm);
+        return std::fabs(back) <= FLT_MAX && static_cast<float>(back) == time;
+    });
+}
+
+// A slope (value per second) as a key counts it: per beat on a key written in
+// beats (bpm > 0), else per second.
+std::string SlopeText(double perSecond, double bpm) {
+    if (bpm <= 0) return ShortestDoubleText(perSecond);
+    return ShortestTextReadingBack(perSecond * 60 / bpm, [&](double perBeat) { return perBeat * bpm / 60 == perSecond; });
+}
+
+// A new value of TStart, TEnd or Priority: the float the model holds as the
+// shortest number, in beats where the file gives that time in beats; nothing
+// when `text` is not a number (it is then written as typed).
+std::optional<std::string> PlacementToml(const ValueEdit& edit, const toml::node* inFile, double bpm) {
+    char* end = nullptr;
+    const float value = std::strtof(edit.text.c_str(), &end);
+    if (end == edit.text.c_str() || *end != '\0' || !std::isfinite(value)) return std::nullopt;
+    const toml::table* given = inFile != nullptr ? inFile->as_table() : nullptr;
+    if (given != nullptr && given->is_inline() && given->contains("beat") && bpm > 0 && edit.key != "Priority")
+        return "{ beat = " + BeatsOf(value, bpm) + " }";
+    return ShortestFloatText(value);
+}
+
 }  // namespace
 
-std::string KeysToml(const Track& track) {
+std::string KeysToml(const Track& track, double bpm) {
     const Interpolation usual = track.kind == TrackKind::Number ? Interpolation::Linear : Interpolation::Step;
+    const auto inBeats = static_cast<std::size_t>(
+        std::count_if(track.keys.begin(), track.keys.end(), [](const TrackKey& key) { return key.beat.has_value(); }));
     std::string text = "[\n";
-    for (const TrackKey& key : track.keys) {
-        text += key.beat ? Printf("  { beat = %.9g", *key.beat) : Printf("  { time = %.9g", key.time);
+    for (std::size_t i = 0; i < track.keys.size(); ++i) {
+        const TrackKey& key = track.keys[i];
+        // A key added to a track whose other keys are all in beats joins them.
+        const bool beats = bpm > 0 && (key.beat || (track.keys.size() > 1 && inBeats + 1 == track.keys.size()));
+        if (!beats) {
+            text += "  { time = " + ShortestFloatText(key.time);
+        } else if (key.beat && static_cast<float>(BeatTime(*key.beat, bpm)) == static_cast<float>(key.time)) {
+            text += "  { beat = " + ShortestDoubleText(*key.beat);
+        } else {  // moved since it was read
+            text += "  { beat = " + BeatsOf(key.time, bpm);
+        }
         switch (track.kind) {
-        case TrackKind::Number: text += Printf(", value = %.9g", key.number); break;
+        case TrackKind::Number: text += ", value = " + ShortestDoubleText(key.number); break;
         case TrackKind::Boolean: text += key.number != 0 ? ", value = true" : ", value = false"; break;
         case TrackKind::Text: text += ", value = " + TomlString(key.text); break;
         }
         if (key.interpolation != usual)
             text += std::string(", interpolation = \"") + InterpolationName(key.interpolation) + "\"";
+        // Only the slopes that shape a segment: the reader refuses the others.
+        const double slopeBpm = beats ? bpm : 0;
+        if (key.outSlope && key.interpolation == Interpolation::Bezier)
+            text += ", out_slope = " + SlopeText(*key.outSlope, slopeBpm);
+        if (key.inSlope && i > 0 && track.keys[i - 1].interpolation == Interpolation::Bezier)
+            text += ", in_slope = " + SlopeText(*key.inSlope, slopeBpm);
         text += " },\n";
     }
     return text + "]";
@@ -75,6 +127,7 @@ std::string ApplyEdits(std::string_view text, const std::string& source, const s
                             std::string(error.description()));
     }
     const std::vector<std::size_t> starts = LineStarts(text);
+    const double bpm = document["timeline"]["bpm"].value<double>().value_or(0);
     std::vector<Splice> splices;
     for (std::size_t e = 0; e < edits.size(); ++e) {
         const ValueEdit& edit = edits[e];
@@ -91,8 +144,11 @@ std::string ApplyEdits(std::string_view text, const std::string& source, const s
         const int line = static_cast<int>(instance->source().begin.line);
         if (const ParameterRole role = RoleOfKey(edit.key); role == ParameterRole::Link || role == ParameterRole::HostOwned)
             throw TimelineError(source + ":" + std::to_string(line) + ": " + edit.key + " links instances; edit it in the file");
-        const std::string written = TomlValue(edit.kind, edit.text);
-        if (const toml::node* value = instance->get(edit.key)) {
+        const toml::node* value = instance->get(edit.key);
+        std::optional<std::string> placement;
+        if (RoleOfKey(edit.key) == ParameterRole::Placement) placement = PlacementToml(edit, value, bpm);
+        const std::string written = placement ? *placement : TomlValue(edit.kind, edit.text);
+        if (value != nullptr) {
             splices.push_back(
                 {Offset(text, starts, value->source().begin), Offset(text, starts, value->source().end), written});
             continue;
@@ -111,12 +167,12 @@ std::string ApplyEdits(std::string_view text, const std::string& source, const s
         const toml::node* keys = table != nullptr ? table->get("keys") : nullptr;
         if (keys != nullptr) {
             splices.push_back({Offset(text, starts, keys->source().begin), Offset(text, starts, keys->source().end),
-                               KeysToml(*track)});
+                               KeysToml(*track, bpm)});
             continue;
         }
         if (table != nullptr)
             throw TimelineError(source + ":" + std::to_string(table->source().begin.line) + ": [[track]] without keys");
-        added += "\n[[track]]\ntarget = " + TomlString(track->id + "." + track->key) + "\nkeys = " + KeysToml(*track) +
+        added += "\n[[track]]\ntarget = " + TomlString(track->id + "." + track->key) + "\nkeys = " + KeysToml(*track, bpm) +
                  "\n";
     }
     if (!added.empty()) {

@@ -4,7 +4,6 @@
 #include <imgui_stdlib.h>
 
 #include <algorithm>
-#include <cfloat>
 
 #include "host/model/ParameterRules.h"
 #include "host/model/Text.h"
@@ -28,6 +27,11 @@ void Panel::Draw(const Session& session, const PlaybackClock& clock, std::vector
                  ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
                      ImGuiWindowFlags_NoTitleBar);
     const StudioState& state = session.state;
+    // The track editor keeps the panel's foot, as tall as its lanes (the rest
+    // scrolls above it) but never more than 60% of the panel.
+    const std::size_t lanes = session.CurrentTimeline() != nullptr ? session.CurrentTimeline()->tracks.size() : 0;
+    const float editorHeight = std::min(TrackEditor::Height(lanes), 0.6f * ImGui::GetContentRegionAvail().y);
+    ImGui::BeginChild("settings", ImVec2(0, -editorHeight));
     if (!state.refusal.empty()) {
         ImGui::PushStyleColor(ImGuiCol_Text, kRed);
         ImGui::TextWrapped("%s", state.refusal.c_str());
@@ -57,7 +61,16 @@ void Panel::Draw(const Session& session, const PlaybackClock& clock, std::vector
         }
         ImGui::TextWrapped("Other keys (letters, digits, arrows, Page Up / Down, Enter, Escape) go to the "
                            "effects while the picture has the keyboard.");
+        ImGui::TextWrapped("Track editor: click a key to select it (Shift+click adds, a drag beside the keys boxes "
+                           "them), drag keys in time and value, Ctrl+click sets a key; a click beside the keys "
+                           "moves the play head there. Times snap to the beat's part chosen, not with Shift held. "
+                           "Right click on a key: how it moves on (bezier: drag its handles). Wheel: zoom; "
+                           "Shift+wheel, a right or middle drag or the bar under a lane: scroll.");
     }
+    ImGui::EndChild();
+    ImGui::BeginChild("tracks");
+    if (const std::string clicked = tracks_.Draw(session, actions); !clicked.empty()) touched_ = clicked;
+    ImGui::EndChild();
     ImGui::End();
     actions_ = nullptr;
 }
@@ -181,31 +194,11 @@ void Panel::Parameter(const Session& session, const std::string& id, const Effec
 void Panel::TrackRow(const Session& session, const std::string& id, const EffectInfo& effect,
                      const std::string& key) {
     if (!WhyNotAnimatable(effect, key).empty()) return;
-    const Timeline* timeline = session.CurrentTimeline();
     const Track* track = session.FindTrack(id, key);
     const std::string field = id + "." + key;
     ImGui::Indent(110);
+    // Its curve is drawn in the track editor below.
     if (track != nullptr) {
-        // The curve over the whole timeline (texts: which key holds), the play
-        // head and the keys on it.
-        constexpr int kSamples = 96;
-        float values[kSamples];
-        const double start = timeline->start, span = timeline->end - timeline->start;
-        for (int i = 0; i < kSamples; ++i) {
-            const double time = start + span * i / (kSamples - 1);
-            values[i] = track->kind == TrackKind::Text ? static_cast<float>(track->KeyAt(time))
-                                                       : static_cast<float>(track->NumberAt(time));
-        }
-        ImGui::PlotLines("##curve", values, kSamples, 0, nullptr, FLT_MAX, FLT_MAX,
-                         ImVec2(ImGui::GetContentRegionAvail().x, 36));
-        const ImVec2 low = ImGui::GetItemRectMin(), high = ImGui::GetItemRectMax();
-        const auto x = [&](double time) { return low.x + static_cast<float>((time - start) / span) * (high.x - low.x); };
-        ImDrawList* draw = ImGui::GetWindowDrawList();
-        for (const TrackKey& k : track->keys)
-            if (k.time >= start && k.time <= timeline->end)
-                draw->AddCircleFilled(ImVec2(x(k.time), high.y - 3), 2.5f, ImGui::GetColorU32(kAmber));
-        const float head = x(session.state.time);
-        draw->AddLine(ImVec2(head, low.y), ImVec2(head, high.y), ImGui::GetColorU32(kRed));
         ImGui::TextDisabled("track: %zu key%s", track->keys.size(), track->keys.size() == 1 ? "" : "s");
         ImGui::SameLine();
     }
@@ -248,7 +241,11 @@ void Panel::DrawOverlay(const Session& session, const PlaybackClock& clock, doub
     ImGui::Begin("overlay", nullptr,
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoInputs |
                      ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
-    ImGui::Text("%.3f s   frame %d   %.1f fps drawn", static_cast<double>(state.time), state.frame,
+    std::string beat;
+    if (const Timeline* timeline = session.CurrentTimeline())
+        if (const std::optional<BarBeat> at = BarBeatAt(state.time, timeline->bpm, timeline->beatsPerBar))
+            beat = Printf("  bar %ld.%d", at->bar, at->beat);
+    ImGui::Text("%.3f s%s   frame %d   %.1f fps drawn", static_cast<double>(state.time), beat.c_str(), state.frame,
                 clock.ShownPerSecond());
     ImGui::Text("effects %.2f ms   frame %.2f ms   late %d", state.moduleMs, frameMs, clock.LateFrames());
     ImGui::Text("clock: %s   picture: %s", state.clock.c_str(), state.picture.c_str());

@@ -1,15 +1,16 @@
 // The studio's UI, built with Dear ImGui each frame: the panel (transport,
-// reload refusals, recording, every instance with its parameters) and the
-// overlay over the picture. It only reads the session; what the user asks for
+// reload refusals, recording, every instance with its parameters, and the
+// track editor at its foot) and the overlay over the picture. It only reads the session; what the user asks for
 // comes out as actions, which fxstudio carries out exactly as it does the
 // keys' commands.
 #pragma once
 
 #include <string>
-
 #include <vector>
 
+#include "PanelAction.h"
 #include "StudioKeys.h"
+#include "TrackEditor.h"
 #include "host/studio/live/PlaybackClock.h"
 #include "host/studio/live/Session.h"
 
@@ -17,25 +18,6 @@ namespace fxhost::studio {
 
 // Width of the panel at the window's right edge, pixels.
 inline constexpr float kPanelWidth = 400;
-
-// Something asked for in the panel.
-struct PanelAction {
-    enum class Kind {
-        Command,  // `command`, as its key gives it
-        Seek,     // to `frame`
-        Edit,     // `id`.`key` = `text`, as --edit gives it
-    };
-    Kind kind = Kind::Command;
-    Command command = Command::PlayPause;
-    int frame = 0;
-    std::string id, key, text;
-
-    static PanelAction Run(Command command) { return {Kind::Command, command, 0, {}, {}, {}}; }
-    static PanelAction SeekTo(int frame) { return {Kind::Seek, Command::PlayPause, frame, {}, {}, {}}; }
-    static PanelAction Set(std::string id, std::string key, std::string text) {
-        return {Kind::Edit, Command::PlayPause, 0, std::move(id), std::move(key), std::move(text)};
-    }
-};
 
 class Panel {
 public:
@@ -50,6 +32,10 @@ public:
         std::string id, key, text;
     };
     KeyTarget TargetOfKeys(const Session& session) const;
+
+    // The track editor at the panel's foot: its selection and clipboard are
+    // what Delete, Ctrl+C and Ctrl+V act on.
+    TrackEditor& Tracks() { return tracks_; }
 
 private:
     void Transport(const Session& session, const PlaybackClock& clock);
@@ -71,6 +57,7 @@ private:
     LeftDraft left_;
     float seekTime_ = 0;   // the slider while it is dragged
     bool seeking_ = false;
+    TrackEditor tracks_;
 };
 
 }  // namespace fxhost::studio

@@ -27,6 +27,14 @@ constexpr KeyBinding kBindings[] = {
      "a track key at the play head from the value being edited (or last touched)"},
     {GLFW_KEY_DELETE, GLFW_MOD_CONTROL, "Ctrl+Delete", Command::DeleteTrackKey,
      "remove that parameter's track key under the play head"},
+    {GLFW_KEY_DELETE, 0, "Delete", Command::DeleteKeys, "remove the keys selected in the track editor"},
+    {GLFW_KEY_C, GLFW_MOD_CONTROL, "Ctrl+C", Command::CopyKeys, "copy the keys selected in the track editor"},
+    {GLFW_KEY_V, GLFW_MOD_CONTROL, "Ctrl+V", Command::PasteKeys,
+     "paste them onto the track last clicked, from the play head snapped to the beat"},
+    {GLFW_KEY_V, GLFW_MOD_CONTROL | GLFW_MOD_SHIFT, "Ctrl+Shift+V", Command::PasteKeysFree,
+     "paste them from the play head exactly"},
+    {GLFW_KEY_Z, GLFW_MOD_CONTROL, "Ctrl+Z", Command::Undo, "undo the last edit of a value or a track, or a reload"},
+    {GLFW_KEY_Z, GLFW_MOD_CONTROL | GLFW_MOD_SHIFT, "Ctrl+Shift+Z", Command::Redo, "redo what was undone"},
     {GLFW_KEY_Q, GLFW_MOD_CONTROL, "Ctrl+Q", Command::Quit, "quit"},
 };
 

@@ -1,8 +1,8 @@
 // The studio's own keys, as data: one table binds each key to a command and a
 // line of description; --keys, the overlay's help and the README's table are
 // made from it. The keys it takes are keys the module never reads (function
-// keys, Space, Home and anything with Ctrl); every other key that has a
-// Windows virtual-key code goes to the module.
+// keys, Space, Home, Delete and anything with Ctrl); every other key that has
+// a Windows virtual-key code goes to the module.
 #pragma once
 
 #include <span>
@@ -25,6 +25,12 @@ enum class Command {
     Quit,
     TrackKey,
     DeleteTrackKey,
+    DeleteKeys,     // the track editor's selected keys
+    CopyKeys,
+    PasteKeys,      // at the play head, snapped to the beat
+    PasteKeysFree,  // at the play head exactly
+    Undo,
+    Redo,
 };
 
 struct KeyBinding {
