@@ -346,8 +346,15 @@ def case_flight_records_and_plays_back(args, display, studios):
     check(abs(flown[11] - start[11]) > 20, "Up moves the camera along z: %s" % flown)
     check(abs(flown[2]) > 1e-3, "Left turns the camera: %s" % flown)
     studio.key("F9")
-    recording = studio.until("the recording", lambda s: s["recordings"])["recordings"][0]
+    recorded = studio.until("the recording", lambda s: s["recordings"])
+    recording = recorded["recordings"][0]
+    check(len(recorded["keyFiles"]) == 1 and recorded["keyFiles"][0].endswith(".toml"), recorded)
     studio.quit()
+    # The keys made from the flight make a path again.
+    made = os.path.join(args.work, "made.cam")
+    subprocess.run([os.path.join(args.bin, "fxcam"), "make", recorded["keyFiles"][0], made], cwd=args.repo,
+                   check=True, capture_output=True)
+    check(os.path.getsize(made) > 0, "fxcam make of the flight's keys")
 
     info = subprocess.run([os.path.join(args.bin, "fxcam"), "info", recording, "--hz", "25", "--json"],
                           cwd=args.repo, check=True, capture_output=True, text=True)

@@ -24,6 +24,13 @@ public:
 
     const std::string& Path() const { return path_; }
     std::size_t Frames() const { return frames_.size(); }
+    // The samples of the last recording, one per frame shown.
+    const std::vector<fx::CameraFrame>& Samples() const { return frames_; }
+    // After a recording is written: its keyframes as `fxcam keys` makes them
+    // (at `hz` samples a second; on a quarter-beat grid with `bpm` > 0), beside
+    // it as FLIGHT.toml for fxcam make. Returns that path and sets `summary`
+    // ("K keys"), or returns empty with `summary` saying why not.
+    std::string WriteKeys(double hz, double bpm, std::string& summary) const;
 
     // The first "DIR/flight_NNN.cam" that does not exist yet.
     static std::string NextPath(const std::string& dir);

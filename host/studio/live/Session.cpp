@@ -312,6 +312,12 @@ void Session::StopRecording() {
     if (recorder_.Stop(error)) {
         state.recordings.push_back(recorder_.Path());
         state.notice = Printf("recorded %zu frames to %s", recorder_.Frames(), recorder_.Path().c_str());
+        // Offered as keys too, so that a flight flown by hand becomes a path to edit.
+        const Timeline& timeline = document_.Current();
+        std::string summary;
+        const std::string keys = recorder_.WriteKeys(timeline.fps, timeline.bpm, summary);
+        if (!keys.empty()) state.keyFiles.push_back(keys);
+        state.notice += keys.empty() ? "; no keys: " + summary : "; " + summary + " in " + keys + " (fxcam make)";
     } else {
         state.notice = "recording not written: " + error;
     }

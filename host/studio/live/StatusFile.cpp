@@ -39,6 +39,7 @@ std::string StatusJson(const Session& session, const FrameFigures& figures, bool
     json["warnings"] = state.warnings;
     json["dropped"] = state.dropped;
     json["recordings"] = state.recordings;
+    json["keyFiles"] = state.keyFiles;
     json["screenshots"] = state.screenshots;
     json["late"] = figures.late;
     json["passed"] = state.passed;

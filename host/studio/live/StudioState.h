@@ -39,6 +39,7 @@ struct StudioState {
     std::string refusal;              // "file:line: reason" while the file on disk is refused
     std::vector<std::string> errors;  // every refusal shown, in order
     std::vector<std::string> recordings;
+    std::vector<std::string> keyFiles;  // keyframes made from each recording (fxcam make reads them)
     std::vector<std::string> screenshots;
     std::vector<std::string> warnings;  // "where: warning: text": the timeline's, then edits'
     std::vector<std::string> dropped;   // unsaved edits the last reload could not keep, and why
