@@ -79,7 +79,8 @@ RowKey ReadKey(const Refusal& refuse, const tinyxml2::XMLElement& element) {
         } else if (name == "interpolation") {
             key.code = static_cast<std::uint8_t>(Whole(refuse, *attribute, kRowCodes - 1));
         } else {
-            refuse.At(attribute->GetLineNum(), "unknown attribute '" + name + "' of a <key> (row, value, interpolation)");
+            refuse.At(attribute->GetLineNum(),
+                      "unknown attribute '" + name + "' of a <key> (row, value, interpolation)");
         }
     }
     // The editor reads a missing interpolation as 0, step.
@@ -93,7 +94,8 @@ RocketTrack ReadTrack(const Refusal& refuse, const tinyxml2::XMLElement& element
     for (const tinyxml2::XMLAttribute* attribute = element.FirstAttribute(); attribute != nullptr;
          attribute = attribute->Next())
         if (std::string(attribute->Name()) != "name")
-            refuse.At(attribute->GetLineNum(), std::string("unknown attribute '") + attribute->Name() + "' of a <track> (name)");
+            refuse.At(attribute->GetLineNum(),
+                      std::string("unknown attribute '") + attribute->Name() + "' of a <track> (name)");
     const char* name = element.Attribute("name");
     if (name == nullptr || *name == '\0') refuse.At(track.line, "a <track> without a name");
     track.name = name;
@@ -144,7 +146,8 @@ RocketDocument ParseRocketFile(std::string_view text, const std::string& source)
         return document;
     }
     if (rootName != "sync")
-        refuse.At(root->GetLineNum(), "the root element is <" + rootName + ">; a sync editor's file has <sync> (or <tracks>)");
+        refuse.At(root->GetLineNum(),
+                  "the root element is <" + rootName + ">; a sync editor's file has <sync> (or <tracks>)");
     if (const tinyxml2::XMLAttribute* rows = root->FindAttribute("rows"))
         document.rows = Whole(refuse, *rows, static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max()));
     for (const tinyxml2::XMLElement* child = root->FirstChildElement("tracks"); child != nullptr;

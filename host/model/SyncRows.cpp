@@ -59,7 +59,8 @@ std::vector<SyncTarget> SyncTargets(const Timeline& timeline, const EffectCatalo
         if (info == nullptr) continue;  // the reader accepted the timeline: not expected
         for (const std::string& key : ParameterNames(*info))
             if (WhyNotAnimatable(*info, key).empty())
-                targets.push_back({instance.id, key, TrackKindOf(RuleOf(*info, key).kind), SyncTrackName(instance.id, key)});
+                targets.push_back(
+                    {instance.id, key, TrackKindOf(RuleOf(*info, key).kind), SyncTrackName(instance.id, key)});
     }
     return targets;
 }
@@ -124,7 +125,8 @@ TrackRows RowsOfTrack(const Track& track, const Timeline& timeline, bool round) 
         const double exact = RowAt(timeline, key.time);
         const double nearest = std::round(exact);
         if (!(nearest >= 0 && nearest <= std::numeric_limits<std::int32_t>::max()))
-            return refuse(line, Printf("%s: a key at %g s lies outside the editor's rows (from 0)", target.c_str(), key.time));
+            return refuse(line, Printf("%s: a key at %g s lies outside the editor's rows (from 0)", target.c_str(),
+                                       key.time));
         const auto row = static_cast<std::uint32_t>(nearest);
         if (OnTimeLine(RowSeconds(timeline, row)) != OnTimeLine(key.time)) {
             if (!round)
@@ -132,8 +134,8 @@ TrackRows RowsOfTrack(const Track& track, const Timeline& timeline, bool round) 
                                            "--round to move it to the nearest",
                                            target.c_str(), key.time, static_cast<unsigned>(std::floor(exact)),
                                            static_cast<unsigned>(std::floor(exact)) + 1, timeline.rowsPerBeat));
-            rows.rounded.push_back({line, Printf("%s: the key at %g s (row %.3f) moves to row %u (%g s)", target.c_str(),
-                                                 key.time, exact, row, RowSeconds(timeline, row))});
+            rows.rounded.push_back({line, Printf("%s: the key at %g s (row %.3f) moves to row %u (%g s)",
+                                                 target.c_str(), key.time, exact, row, RowSeconds(timeline, row))});
         }
         if (const auto [at, added] = lineOfRow.emplace(row, line); !added)
             return refuse(line, Printf("%s: this key and the one at line %d fall on one row (%u)", target.c_str(),

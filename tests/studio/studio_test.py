@@ -657,6 +657,15 @@ def case_sync_editor_hostile(args, display, studios):
         ignored = studio.until("five warnings", lambda s: len([l for l in s["syncLog"] if "ignored" in l]) == 5)
         check(editor.connections == 1 and editor.closed == 0, "ignored messages keep the connection")
         check(ignored["syncKeys"] == 0, ignored)
+        # A flood is said in part and counted, never line for line.
+        editor.send(struct.pack(">BII", 1, red, 7) * 200)
+
+        def flood_said():
+            output = studio.output()
+            said = output.count("no key of clear:Red at row 7 to delete")
+            counted = sum(int(n) for n in re.findall(r"ignored: (\d+) more messages", output))
+            return said + counted == 200 and said < 200
+        wait_for("the flood counted", flood_said)
         hostile = [(b"\x09", "unknown command 9"),
                    (struct.pack(">BI", 2, 0xFFFFFFF0), "a track name of 4294967280 bytes"),
                    (struct.pack(">BIIfB", 0, red, 0, 1.0, 7), "interpolation 7")]

@@ -16,7 +16,7 @@
 #include "host/model/RocketFile.h"
 #include "host/model/SyncRows.h"
 #include "host/model/Timeline.h"
-#include "host/studio/live/TimelineEdits.h"
+#include "host/model/TimelineEdits.h"
 #include "plugin/EffectDescriptor.h"
 
 namespace {
@@ -82,7 +82,7 @@ int Import(const std::string& inPath, const std::string& timelinePath) {
     std::ifstream in(timelinePath, std::ios::binary);
     std::ostringstream original;
     original << in.rdbuf();
-    const std::string text = studio::ApplyEdits(original.str(), timelinePath, {}, written);
+    const std::string text = ApplyEdits(original.str(), timelinePath, {}, written);
     // The timeline written must read back, or the file stays as it was.
     ParseTimeline(text, timelinePath, ModuleCatalog());
     if (!WriteWholeFile(timelinePath, text.data(), text.size())) {

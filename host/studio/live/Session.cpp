@@ -76,6 +76,7 @@ void Session::Restart(int frame, bool exact) {
     const Timeline& timeline = document_.Current();
     watcher_.Clear();
     watcher_.Watch(timelinePath_);
+    if (!timeline.trackFile.empty()) watcher_.Watch(timeline.trackFile);
     for (const InstanceSpec& instance : timeline.instances)
         for (const FixedFile& file : kFixedFiles)
             if (instance.effect == file.effect) watcher_.Watch(file.path);

@@ -27,6 +27,7 @@ constexpr double kSettleMostSeconds = 1;
 constexpr std::size_t kReadChunk = 4096;
 constexpr std::size_t kMostReadPerPoll = 256 * 1024;  // a flooding editor cannot hold up a frame
 constexpr std::size_t kMostUnsent = 1 << 20;          // an editor that reads nothing is left
+constexpr std::size_t kMostSaidPerPoll = 20;          // messages ignored in one poll beyond these are counted
 
 bool SameKey(const RowKey& a, const RowKey& b) {
     return a.row == b.row && a.code == b.code && std::memcmp(&a.value, &b.value, sizeof a.value) == 0;
@@ -114,7 +115,8 @@ std::string EditorTracks::Apply(const SyncMessage& message, SyncUpdate& update) 
         return {};
     case SyncCommand::Pause: update.paused = message.paused; return {};
     case SyncCommand::SaveTracks: update.save = true; return {};
-    case SyncCommand::GetTrack: return Ignored("the editor asked for a track ('" + message.name + "'), as only a demo does");
+    case SyncCommand::GetTrack:
+        return Ignored("the editor asked for a track ('" + message.name + "'), as only a demo does");
     }
     return Ignored("a message of no known kind");
 }
@@ -316,17 +318,18 @@ SyncUpdate SyncClient::Poll(double now) {
 
 void SyncClient::Read(double now, SyncUpdate& update) {
     std::uint8_t chunk[kReadChunk];
+    std::size_t ignored = 0;
+    std::string failure;  // why the connection ends
     for (std::size_t total = 0; total < kMostReadPerPoll;) {
         const ssize_t got = recv(socket_, chunk, sizeof chunk, MSG_DONTWAIT);
         if (got == 0) {
-            Fail("it closed the connection", now);
-            return;
+            failure = "it closed the connection";
+            break;
         }
         if (got < 0) {
-            if (errno == EAGAIN || errno == EWOULDBLOCK) return;
             if (errno == EINTR) continue;
-            Fail(std::strerror(errno), now);
-            return;
+            if (errno != EAGAIN && errno != EWOULDBLOCK) failure = std::strerror(errno);
+            break;
         }
         total += static_cast<std::size_t>(got);
         lastTraffic_ = now;
@@ -336,14 +339,19 @@ void SyncClient::Read(double now, SyncUpdate& update) {
             const bool complete = decoder_->Next(message);
             if (stage_ == Stage::Greeting && decoder_->Greeted()) Greeted(now);
             if (!complete) break;
-            if (std::string why = tracks_.Apply(message, update); !why.empty()) Say(std::move(why));
-            else if (message.command == SyncCommand::SetRow) rowSent_ = message.row;  // the editor is there already
+            if (std::string why = tracks_.Apply(message, update); why.empty()) {
+                if (message.command == SyncCommand::SetRow) rowSent_ = message.row;  // the editor is there already
+            } else if (++ignored <= kMostSaidPerPoll) {
+                Say(std::move(why));
+            }
         }
         if (!decoder_->Error().empty()) {
-            Fail("it broke the protocol: " + decoder_->Error(), now);
-            return;
+            failure = "it broke the protocol: " + decoder_->Error();
+            break;
         }
     }
+    if (ignored > kMostSaidPerPoll) Say(Printf("sync: ignored: %zu more messages", ignored - kMostSaidPerPoll));
+    if (!failure.empty()) Fail(failure, now);
 }
 
 void SyncClient::Flush(double now) {

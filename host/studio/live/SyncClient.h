@@ -4,7 +4,8 @@
 // tracks of those parameters, seeks, pause and play, and when to save. It
 // never blocks (the socket is non-blocking; partial messages wait in a buffer
 // for the rest), reconnects every second while the editor is absent, and
-// ignores with one warning each the messages it cannot use. The editor's
+// ignores with one warning each the messages it cannot use (a flood of them is
+// said in part and counted). The editor's
 // host name is looked up when the address is set, not while frames run.
 #pragma once
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "TimelineEdits.h"
 #include "host/model/EffectCatalog.h"
 #include "host/model/Timeline.h"
+#include "host/model/TimelineEdits.h"
 
 namespace fxhost::studio {
 

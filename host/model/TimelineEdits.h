@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "host/model/ParameterRules.h"
-#include "host/model/Track.h"
+#include "ParameterRules.h"
+#include "Track.h"
 
-namespace fxhost::studio {
+namespace fxhost {
 
 // The parameter `key` of the [[effect]] with `id` now reads `text` (UTF-8).
 struct ValueEdit {
@@ -42,4 +42,4 @@ std::string ApplyEdits(std::string_view text, const std::string& source, const s
 // key, in_slope after one).
 std::string KeysToml(const Track& track, double bpm = 0);
 
-}  // namespace fxhost::studio
+}  // namespace fxhost

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "host/model/Timeline.h"
-#include "host/studio/live/TimelineEdits.h"
+#include "host/model/TimelineEdits.h"
 
-namespace fxhost::studio {
+namespace fxhost {
 namespace {
 
 constexpr const char* kTimeline = R"(# the demo's title
@@ -176,4 +176,4 @@ TEST(TimelineEdits, RefusalsNameTheFile) {
 }
 
 }  // namespace
-}  // namespace fxhost::studio
+}  // namespace fxhost

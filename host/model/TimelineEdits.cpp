@@ -11,7 +11,7 @@
 #include "host/model/Timeline.h"
 #include "host/model/TomlValues.h"
 
-namespace fxhost::studio {
+namespace fxhost {
 namespace {
 
 // A replacement of the bytes [begin, end) of the file.
@@ -188,4 +188,4 @@ std::string ApplyEdits(std::string_view text, const std::string& source, const s
     return result;
 }
 
-}  // namespace fxhost::studio
+}  // namespace fxhost
