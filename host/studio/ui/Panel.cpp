@@ -109,6 +109,11 @@ void Panel::Transport(const Session& session, const PlaybackClock& clock) {
                             state.audio.c_str());
     ImGui::TextDisabled("late frames %d   passed %d   effects %.2f ms", clock.LateFrames(), state.passed,
                         state.moduleMs);
+    if (state.sync != "off") {
+        ImGui::TextColored(state.sync == "connected" ? kGrey : kAmber, "sync editor: %s, %zu keys", state.sync.c_str(),
+                           state.syncKeys);
+        if (!state.syncLog.empty()) ImGui::TextDisabled("%s", state.syncLog.back().c_str());
+    }
     if (state.exact) ImGui::TextDisabled("picture exact");
     else ImGui::TextColored(kAmber, "picture: %s (Shift+F5 draws it exactly)", state.picture.c_str());
 }
