@@ -2,6 +2,7 @@
 # checks the package from the outside:
 #   - every installed header compiles alone as C++17 without a warning, with
 #     only PREFIX/include on the include path (#include <fx/...>);
+#   - find_package(fx MAJOR.0) is met and find_package(fx MAJOR+1.0) is not;
 #   - the example host (examples/minimal-host) configures with find_package(fx),
 #     builds and runs: as C++20, as C++17, and under AddressSanitizer + UBSan
 #     with the LeakSanitizer suppression that docs/hosting.md documents.
@@ -30,6 +31,26 @@ endif()
 foreach(header ${headers})
   run(${CXX} -std=c++17 -Wall -Wextra -Wpedantic -Wshadow -Werror -fsyntax-only
       -I${prefix}/include -include ${header} -x c++ /dev/null)
+endforeach()
+
+# The package's version is the contract's: a request for the same major
+# version and an older or equal minor one is met, another major is not.
+file(STRINGS ${SOURCE}/plugin/ContractVersion.h contract REGEX "^#define FX_CONTRACT_VERSION_MAJOR ")
+string(REGEX REPLACE ".* ([0-9]+)$" "\\1" major "${contract}")
+math(EXPR next "${major} + 1")
+set(consumer ${WORK}/consumer)
+file(WRITE ${consumer}/CMakeLists.txt "cmake_minimum_required(VERSION 3.25)\nproject(consumer CXX)\n"
+     "find_package(fx \${WANTED} REQUIRED)\nmessage(STATUS \"fx \${fx_VERSION}\")\n")
+foreach(case "${major}.0;0" "${next}.0;1")
+  list(GET case 0 wanted)
+  list(GET case 1 refused)
+  execute_process(COMMAND ${CMAKE_COMMAND} -S ${consumer} -B ${consumer}/build-${wanted} -DWANTED=${wanted}
+    -DCMAKE_PREFIX_PATH=${prefix} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(refused AND status EQUAL 0)
+    message(FATAL_ERROR "find_package(fx ${wanted}) was met:\n${out}")
+  elseif(NOT refused AND NOT status EQUAL 0)
+    message(FATAL_ERROR "find_package(fx ${wanted}) was not met:\n${out}\n${err}")
+  endif()
 endforeach()
 
 set(warnings "-Wall -Wextra -Wpedantic -Wshadow")
