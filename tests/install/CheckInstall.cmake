@@ -2,6 +2,8 @@
 # checks the package from the outside:
 #   - every installed header compiles alone as C++17 without a warning, with
 #     only PREFIX/include on the include path (#include <fx/...>);
+#   - a host built with -D_GLIBCXX_USE_CXX11_ABI=0 is stopped by the headers,
+#     unless it defines FX_ALLOW_FOREIGN_RUNTIME;
 #   - find_package(fx MAJOR.0) is met and find_package(fx MAJOR+1.0) is not;
 #   - the example host (examples/minimal-host) configures with find_package(fx),
 #     builds and runs: as C++20, as C++17, and under AddressSanitizer + UBSan
@@ -32,6 +34,16 @@ foreach(header ${headers})
   run(${CXX} -std=c++17 -Wall -Wextra -Wpedantic -Wshadow -Werror -fsyntax-only
       -I${prefix}/include -include ${header} -x c++ /dev/null)
 endforeach()
+
+# A host built for another standard-library ABI is stopped by the headers,
+# naming the cause and the macro that lets a host author go on.
+execute_process(COMMAND ${CXX} -std=c++17 -D_GLIBCXX_USE_CXX11_ABI=0 -fsyntax-only -I${prefix}/include
+    -include fx/Effect.h -x c++ /dev/null RESULT_VARIABLE status ERROR_VARIABLE err)
+if(status EQUAL 0 OR NOT err MATCHES "_GLIBCXX_USE_CXX11_ABI=0.*FX_ALLOW_FOREIGN_RUNTIME")
+  message(FATAL_ERROR "a host built with the old string ABI was not stopped by the headers:\n${err}")
+endif()
+run(${CXX} -std=c++17 -D_GLIBCXX_USE_CXX11_ABI=0 -DFX_ALLOW_FOREIGN_RUNTIME -fsyntax-only -I${prefix}/include
+    -include fx/Effect.h -x c++ /dev/null)
 
 # The package's version is the contract's: a request for the same major
 # version and an older or equal minor one is met, another major is not.
