@@ -53,7 +53,7 @@ std::uint32_t CalendarSeconds() { return static_cast<std::uint32_t>(std::time(nu
 
 noise_internal::SeedClock gSeedClock = &CalendarSeconds;
 
-// The host's pinned seed, if the environment holds one.
+// The number the host pinned in the environment, if it holds one.
 std::optional<std::uint32_t> PinnedSeed() {
 #if defined(_WIN32)
     // The process environment, not the C runtime's copy that getenv reads:
@@ -142,11 +142,11 @@ namespace noise_internal {
 
 std::optional<std::uint32_t> ParseSeed(std::string_view text) {
     // from_chars takes no blank or '+', and no '-' for an unsigned type.
-    std::uint32_t seed = 0;
+    std::uint32_t pinned = 0;
     const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, seed);
+    const auto [stop, error] = std::from_chars(text.data(), end, pinned);
     if (text.empty() || error != std::errc{} || stop != end) return std::nullopt;
-    return seed;
+    return pinned;
 }
 
 SeedClock SetSeedClock(SeedClock clock) {

@@ -10,9 +10,9 @@
 
 namespace fx {
 
-// Refills the random table from a generator seeded with the calendar time in
-// whole seconds, or with the seed that the environment variable
-// kNoiseSeedVariable (plugin/NoiseSeed.h) holds at the moment of the call.
+// Refills the random table. The generator starts from the number that the
+// environment variable kNoiseSeedVariable (plugin/NoiseSeed.h) holds at the
+// moment of the call, when it holds one; otherwise from the clock (std::time).
 // Until the first call every sample is 0.
 void InitNoise();
 
@@ -26,10 +26,11 @@ float FractalNoise(float x, float y, float z, std::uint32_t octaves);
 
 // Internal seams for the module's own tests.
 namespace noise_internal {
-// The seed a text pins: decimal digits only, at most 4294967295; else nothing.
+// What a text pins: decimal digits only, within an unsigned 32-bit number;
+// else nothing.
 std::optional<std::uint32_t> ParseSeed(std::string_view text);
-// Source of the generator's starting state when no seed is pinned: whole
-// seconds of calendar time by default.
+// Where the generator starts when nothing is pinned: by default std::time,
+// in seconds, cut to 32 bits.
 using SeedClock = std::uint32_t (*)();
 // Replaces that clock; returns the previous one. Null restores the default.
 SeedClock SetSeedClock(SeedClock clock);

@@ -24,6 +24,8 @@ namespace {
 // Keys of an [[effect]] table that are the host's, not parameters.
 constexpr const char* kIdKey = "id";
 constexpr const char* kEffectKey = "effect";
+// The [timeline] key that pins where the camera noise starts.
+constexpr const char* kNoiseKey = "seed";
 
 // Largest display side the host accepts, in pixels.
 constexpr std::int64_t kMaxSide = 8192;
@@ -113,12 +115,15 @@ std::vector<std::string> References(const Refusal& refuse, const toml::node& nod
     return ids;
 }
 
-// A whole number of the module's seed range, or "clock" (none).
-std::optional<std::uint32_t> Seed(const Refusal& refuse, const toml::node& node) {
+// The number the camera noise starts from: an unsigned 32-bit whole number,
+// or "clock" (none: the module chooses).
+std::optional<std::uint32_t> NoiseStart(const Refusal& refuse, const toml::node& node) {
     if (const auto* text = node.as_string(); text != nullptr && text->get() == "clock") return std::nullopt;
     const auto* value = node.as_integer();
-    if (value == nullptr || value->get() < 0 || value->get() > std::numeric_limits<std::uint32_t>::max())
-        refuse.At(node, "seed must be a whole number from 0 to 4294967295, or \"clock\"");
+    constexpr std::uint32_t kLargest = std::numeric_limits<std::uint32_t>::max();
+    if (value == nullptr || value->get() < 0 || value->get() > kLargest)
+        refuse.At(node, std::string(kNoiseKey) + " must be a whole number from 0 to " + std::to_string(kLargest) +
+                            ", or \"clock\"");
     return static_cast<std::uint32_t>(value->get());
 }
 
@@ -161,8 +166,8 @@ void ReadDisplay(const Refusal& refuse, const toml::table& table, Timeline& time
             timeline.musicOffset = Time(refuse, node, timeline, "music_offset");
             if (std::fabs(timeline.musicOffset) > kMaxMusicOffset)
                 refuse.At(node, "music_offset must lie within a day (86400 s) of the timeline's time 0");
-        } else if (key == "seed") {
-            timeline.seed = Seed(refuse, node);
+        } else if (key == kNoiseKey) {
+            timeline.noiseStart = NoiseStart(refuse, node);
         } else if (key == "rows_per_beat") {
             const auto* value = node.as_integer();
             if (value == nullptr || value->get() < 1 || value->get() > kMaxRowsPerBeat)

@@ -62,9 +62,10 @@ struct Timeline {
     std::string music;       // soundtrack file, relative to the working directory; empty: none
     double musicOffset = 0;  // the music begins at this time, seconds (negative: its start is cut)
     int musicLine = 0;
-    // Seed of the module's noise table (the camera shake), pinned for every run
-    // so that runs draw alike; none: the module's own, the calendar time.
-    std::optional<std::uint32_t> seed = 1;
+    // Where the module's noise table (the camera shake) starts, pinned for
+    // every run so that runs draw alike ([timeline] seed); none: the module
+    // chooses, from the clock.
+    std::optional<std::uint32_t> noiseStart = 1;
     // A sync editor's rows (host/model/SyncRows.h): so many to a beat.
     int rowsPerBeat = 8;
     std::string sync;       // "HOST:PORT" of a sync editor the studio follows; empty: none

@@ -13,14 +13,14 @@
 namespace fxhost {
 
 void PinNoiseSeed(const Timeline& timeline) {
-    const std::string text = timeline.seed ? std::to_string(*timeline.seed) : std::string();
+    const std::string text = timeline.noiseStart ? std::to_string(*timeline.noiseStart) : std::string();
 #if defined(_WIN32)
     // The module reads the process environment, which the C runtime's copy
     // does not feed.
-    const bool done = SetEnvironmentVariableA(fx::kNoiseSeedVariable, timeline.seed ? text.c_str() : nullptr) != 0 ||
-                      (!timeline.seed && GetLastError() == ERROR_ENVVAR_NOT_FOUND);
+    const bool done = SetEnvironmentVariableA(fx::kNoiseSeedVariable, timeline.noiseStart ? text.c_str() : nullptr) != 0 ||
+                      (!timeline.noiseStart && GetLastError() == ERROR_ENVVAR_NOT_FOUND);
 #else
-    const bool done = (timeline.seed ? setenv(fx::kNoiseSeedVariable, text.c_str(), 1)
+    const bool done = (timeline.noiseStart ? setenv(fx::kNoiseSeedVariable, text.c_str(), 1)
                                      : unsetenv(fx::kNoiseSeedVariable)) == 0;
 #endif
     if (!done) throw RunError(std::string("cannot set ") + fx::kNoiseSeedVariable + " for the noise seed");

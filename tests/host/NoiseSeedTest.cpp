@@ -23,10 +23,10 @@ TEST(NoiseSeed, TheTimelineDecidesWhatTheModuleReads) {
     Timeline timeline;  // no seed key: 1
     PinNoiseSeed(timeline);
     EXPECT_EQ(Pinned(), "1");
-    timeline.seed = 4294967295u;
+    timeline.noiseStart = 4294967295u;
     PinNoiseSeed(timeline);
     EXPECT_EQ(Pinned(), "4294967295");
-    timeline.seed = std::nullopt;
+    timeline.noiseStart = std::nullopt;
     PinNoiseSeed(timeline);
     EXPECT_EQ(Pinned(), std::nullopt);
     EXPECT_NO_THROW(PinNoiseSeed(timeline));  // nothing left to remove

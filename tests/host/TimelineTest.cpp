@@ -169,14 +169,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Timeline, SeedIsOneUnlessGivenAndClockLeavesItToTheModule) {
     const std::string effect = "[[effect]]\nid = \"c\"\neffect = \"Clear\"\n";
-    EXPECT_EQ(ParseTestTimeline(effect).seed, 1u);
+    EXPECT_EQ(ParseTestTimeline(effect).noiseStart, 1u);
     struct Case {
         const char* value;
         std::optional<std::uint32_t> seed;
     };
     for (const Case& c : {Case{"0", 0u}, Case{"4294967295", 4294967295u}, Case{"0x10", 16u},
                           Case{"\"clock\"", std::nullopt}})
-        EXPECT_EQ(ParseTestTimeline("[timeline]\nseed = " + std::string(c.value) + "\n" + effect).seed, c.seed)
+        EXPECT_EQ(ParseTestTimeline("[timeline]\nseed = " + std::string(c.value) + "\n" + effect).noiseStart, c.seed)
             << c.value;
 }
 
