@@ -140,6 +140,13 @@ bool TextFitsKind(ValueKind kind, const std::string& text) {
     return false;
 }
 
+std::string ReadBackOf(const EffectInfo& effect, const std::string& key) {
+    const std::string name = Utf8ToCp1252(key);
+    for (const ParameterInfo& parameter : effect.parameters)
+        if (parameter.name == name) return Cp1252ToUtf8(parameter.readBack);
+    return {};
+}
+
 ValueKind KindOfReadBack(const std::string& readBack) {
     if (readBack == "true" || readBack == "false") return ValueKind::Truth;
     return TextFitsKind(ValueKind::Number, readBack) ? ValueKind::Number : ValueKind::Text;

@@ -71,6 +71,9 @@ std::string WhyNotAnimatable(const EffectInfo& effect, const std::string& key);
 // Whether the module reads the whole of `text` (blanks after it aside) as a
 // value of `kind`. Every text is a Text.
 bool TextFitsKind(ValueKind kind, const std::string& text);
+// What a new instance of `effect` reads back for `key` (GetParameter before
+// anything is set), UTF-8; empty when it answers nothing or has no such key.
+std::string ReadBackOf(const EffectInfo& effect, const std::string& key);
 // The kind a parameter shows by what it reads back (GetParameter): Truth for
 // "true" / "false", Number for a number, else Text (also when nothing is
 // answered).

@@ -17,10 +17,7 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 std::string TextOf(const InstanceSpec& instance, const EffectInfo& effect, const std::string& key) {
     for (const ParameterSetting& setting : instance.parameters)
         if (setting.key == key && !setting.object) return setting.text;
-    const std::string name = Utf8ToCp1252(key);
-    for (const ParameterInfo& parameter : effect.parameters)
-        if (parameter.name == name) return Cp1252ToUtf8(parameter.readBack);
-    return {};
+    return ReadBackOf(effect, key);
 }
 
 // Where a setting came from.
@@ -115,13 +112,9 @@ std::vector<std::string> CheckValue(const std::string& id, const EffectInfo& eff
     if (rule.role != ParameterRole::Value) return said;
     const std::string name = id + "." + key + " = " + Quoted(text);
     if (!TextFitsKind(rule.kind, text)) {
-        std::string readBack;
-        const std::string cp1252 = Utf8ToCp1252(key);
-        for (const ParameterInfo& parameter : effect.parameters)
-            if (parameter.name == cp1252) readBack = Cp1252ToUtf8(parameter.readBack);
         said.push_back(name + (rule.kind == ValueKind::Truth ? " is neither true, false nor a number"
                                                               : std::string(" is not ") + KindPhrase(rule.kind)) +
-                       "; it reads back as " + readBack);
+                       "; it reads back as " + ReadBackOf(effect, key));
         return said;
     }
     if (rule.expected != nullptr && rule.kind == ValueKind::Number) {

@@ -305,10 +305,7 @@ void TimelineDocument::EditsFromFile() {
             if (setting.object || std::any_of(instance.parameters.begin(), instance.parameters.end(),
                                               [&](const ParameterSetting& other) { return other.key == setting.key; }))
                 continue;
-            std::string unset;
-            for (const ParameterInfo& parameter : info.parameters)
-                if (parameter.name == Utf8ToCp1252(setting.key)) unset = Cp1252ToUtf8(parameter.readBack);
-            edits_.push_back({instance.id, setting.key, unset, RuleOf(info, setting.key).kind});
+            edits_.push_back({instance.id, setting.key, ReadBackOf(info, setting.key), RuleOf(info, setting.key).kind});
         }
     }
     for (const Track& track : timeline_.tracks) {
