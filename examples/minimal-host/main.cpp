@@ -5,8 +5,11 @@
 // Z to lower the sphere's detail, then closes and destroys everything in order.
 // The rules it follows are written down in docs/hosting.md.
 //
-// Usage: minimal-host [MODULE]   (default: the installed module). Run it from a
-// folder holding dat/cara.imh to see the viewer's mesh textures loaded.
+// Usage: minimal-host [MODULE]   (default: the installed module). The effects
+// read their files relative to the working directory: run it from PREFIX/share/fx
+// (or the repository), which holds dat/cara.imh with the textures it names and
+// demo/orbit.cam. Elsewhere the reader reports "Can't load demo/orbit.cam" and
+// flies its camera with the keys instead.
 #include <dlfcn.h>
 
 #include <cstdarg>
@@ -162,7 +165,8 @@ int main(int argc, char** argv) {
     Set(clear, "Screen", "true");
     Set(clear, "ZBuffer", "true");
     Set(clear, "Blue", "0.5");
-    Set(reader, "Client", "", visor);  // no File: the camera is flown by the keys
+    Set(reader, "Client", "", visor);
+    Set(reader, "File", "demo/orbit.cam");  // empty: the camera is flown by the keys
     Set(text, "Text", "Hello from a host");
     Set(text, "X", "0.25");
     Set(text, "Y", "0.5");

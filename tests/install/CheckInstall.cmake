@@ -5,16 +5,22 @@
 #   - a host built with -D_GLIBCXX_USE_CXX11_ABI=0 is stopped by the headers,
 #     unless it defines FX_ALLOW_FOREIGN_RUNTIME;
 #   - find_package(fx MAJOR.0) is met and find_package(fx MAJOR+1.0) is not;
-#   - the example host (examples/minimal-host) configures with find_package(fx),
-#     builds and runs: as C++20, as C++17, and under AddressSanitizer + UBSan
-#     with the LeakSanitizer suppression that docs/hosting.md documents.
+#   - the install stands alone under PREFIX/share/fx: the reference's relative
+#     links resolve there, and every texture the installed mesh names is there;
+#   - the example host, from PREFIX/share/fx/examples/minimal-host, finds the
+#     package beside it, builds, and runs in PREFIX/share/fx reading the mesh,
+#     its textures and the camera file: as C++20, as C++17, and under
+#     AddressSanitizer + UBSan with the installed LeakSanitizer suppression.
 # Arguments: BUILD (the build tree), SOURCE (the repository), WORK (scratch
 # folder), CXX (the compiler).
 set(prefix ${WORK}/prefix)
 file(REMOVE_RECURSE ${WORK})
 
+# Runs a command in ${directory} (the repository unless set); fails the check
+# on a non-zero exit.
+set(directory ${SOURCE})
 function(run)
-  execute_process(COMMAND ${ARGN} WORKING_DIRECTORY ${SOURCE}
+  execute_process(COMMAND ${ARGN} WORKING_DIRECTORY ${directory}
     RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT status EQUAL 0)
     list(JOIN ARGN " " command)
@@ -65,6 +71,28 @@ foreach(case "${major}.0;0" "${next}.0;1")
   endif()
 endforeach()
 
+# The share folder mirrors the repository, so the reference's links to the
+# example resolve where it is installed.
+set(share ${prefix}/share/fx)
+file(READ ${share}/docs/hosting.md reference)
+string(REGEX MATCHALL "\\]\\(\\.\\.?/[^)#]+" links "${reference}")
+if(NOT links)
+  message(FATAL_ERROR "no relative link found in the installed reference")
+endif()
+string(REPLACE "](" "" links "${links}")  # a ']' would keep the list from splitting
+foreach(target ${links})
+  if(NOT EXISTS ${share}/docs/${target})
+    message(FATAL_ERROR "the installed reference links to ${target}, which is not installed")
+  endif()
+endforeach()
+file(STRINGS ${share}/dat/cara.imh named REGEX "^Texture: ")
+foreach(line ${named})
+  string(REGEX REPLACE "^Texture: \"(.*)\"$" "\\1" texture "${line}")
+  if(NOT EXISTS ${share}/${texture})
+    message(FATAL_ERROR "the installed mesh names ${texture}, which is not installed")
+  endif()
+endforeach()
+
 set(warnings "-Wall -Wextra -Wpedantic -Wshadow")
 set(sanitize "-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer")
 foreach(variant "c++20;-DCMAKE_CXX_STANDARD=20;-DCMAKE_CXX_FLAGS=${warnings}"
@@ -72,14 +100,18 @@ foreach(variant "c++20;-DCMAKE_CXX_STANDARD=20;-DCMAKE_CXX_FLAGS=${warnings}"
                 "asan;-DCMAKE_CXX_STANDARD=20;-DCMAKE_CXX_FLAGS=${warnings} ${sanitize}")
   list(POP_FRONT variant name)
   set(build ${WORK}/example-${name})
-  run(${CMAKE_COMMAND} -S ${SOURCE}/examples/minimal-host -B ${build} -DCMAKE_PREFIX_PATH=${prefix}
+  run(${CMAKE_COMMAND} -S ${share}/examples/minimal-host -B ${build}
       -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_EXTENSIONS=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
       ${variant})
   run(${CMAKE_COMMAND} --build ${build})
-  # From the repository, so the viewer finds dat/cara.imh and its textures.
+  set(directory ${share})
   run(${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1:halt_on_error=1
-      LSAN_OPTIONS=suppressions=${SOURCE}/examples/minimal-host/lsan.supp
+      LSAN_OPTIONS=suppressions=${share}/examples/minimal-host/lsan.supp
       UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
       ${build}/minimal-host)
+  set(directory ${SOURCE})
   message(STATUS "example host (${name}):\n${out}")
+  if(out MATCHES "Can't load" OR NOT out MATCHES "texture [0-9]+: dat/cara.tga")
+    message(FATAL_ERROR "the example host did not read the installed files:\n${out}")
+  endif()
 endforeach()
