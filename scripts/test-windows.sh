@@ -127,7 +127,7 @@ if [[ ! -f $WINEPREFIX/system.reg ]]; then
 fi
 out=$root/build/win32/compare
 mkdir -p "$out"
-# The module's noise seed is pinned below where a check wants one; none leaks
+# The module's noise is pinned below where a check wants it; no setting leaks
 # in from the caller.
 unset FX_NOISE_SEED
 # same_output NAME DIR NATIVE_COMMAND... -- WINDOWS_COMMAND...: both run in DIR;
@@ -180,10 +180,10 @@ check "fxplay.exe's trace of every effect under Wine is the native trace" \
   same_output trace "$run" "$native/bin/fxplay" --backend trace every-effect.toml -- \
   "$win/bin/fxplay.exe" --backend trace every-effect.toml
 echo "  $(wc -l <"$out/trace.native") trace lines compared"
-# fxplay.exe hands the timeline's seed to fx.dll through the process
+# fxplay.exe hands the timeline's noise start to fx.dll through the process
 # environment: the same shake on every run whatever the caller's FX_NOISE_SEED
-# (and the calendar second), another one for another seed.
-sed 's/^\[timeline\]$/[timeline]\nseed = 2/' tests/win32/every-effect.toml >"$run/seed-2.toml"
+# (and the clock's second), another one for another start.
+sed 's/^\[timeline\]$/[timeline]\nnoise = 2/' tests/win32/every-effect.toml >"$run/seed-2.toml"
 seeded_shake() {
   FX_NOISE_SEED=7 same_output trace-seed-2 "$run" "$native/bin/fxplay" --backend trace seed-2.toml -- \
     "$win/bin/fxplay.exe" --backend trace seed-2.toml || return 1

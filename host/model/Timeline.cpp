@@ -25,7 +25,7 @@ namespace {
 constexpr const char* kIdKey = "id";
 constexpr const char* kEffectKey = "effect";
 // The [timeline] key that pins where the camera noise starts.
-constexpr const char* kNoiseKey = "seed";
+constexpr const char* kNoiseKey = "noise";
 
 // Largest display side the host accepts, in pixels.
 constexpr std::int64_t kMaxSide = 8192;
@@ -184,7 +184,7 @@ void ReadDisplay(const Refusal& refuse, const toml::table& table, Timeline& time
         } else {
             refuse.At(node, "unknown key '" + key +
                                 "' in [timeline] (width, height, fps, start, end, bpm, beats_per_bar, music, "
-                                "music_offset, seed, rows_per_beat, sync, tracks)");
+                                "music_offset, noise, rows_per_beat, sync, tracks)");
         }
     }
     if (!(timeline.end > timeline.start)) refuse.At(table, "end must be later than start");

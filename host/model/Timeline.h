@@ -63,7 +63,7 @@ struct Timeline {
     double musicOffset = 0;  // the music begins at this time, seconds (negative: its start is cut)
     int musicLine = 0;
     // Where the module's noise table (the camera shake) starts, pinned for
-    // every run so that runs draw alike ([timeline] seed); none: the module
+    // every run so that runs draw alike ([timeline] noise); none: the module
     // chooses, from the clock.
     std::optional<std::uint32_t> noiseStart = 1;
     // A sync editor's rows (host/model/SyncRows.h): so many to a beat.

@@ -23,7 +23,7 @@ void PinNoiseSeed(const Timeline& timeline) {
     const bool done = (timeline.noiseStart ? setenv(fx::kNoiseSeedVariable, text.c_str(), 1)
                                      : unsetenv(fx::kNoiseSeedVariable)) == 0;
 #endif
-    if (!done) throw RunError(std::string("cannot set ") + fx::kNoiseSeedVariable + " for the noise seed");
+    if (!done) throw RunError(std::string("cannot set ") + fx::kNoiseSeedVariable + " for the camera noise");
 }
 
 }  // namespace fxhost

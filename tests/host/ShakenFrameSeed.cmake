@@ -1,13 +1,14 @@
-# One shaken frame of a timeline drawn by fxplay under different noise seeds:
-#   - twice with the timeline's seed (none given: 1), the user's FX_NOISE_SEED
+# One shaken frame of a timeline drawn by fxplay with the noise started at
+# different places:
+#   - twice with the timeline's noise (none given: 1), the user's FX_NOISE_SEED
 #     different each time: byte for byte the same output;
-#   - with seed = 2: another output;
-#   - with seed = "clock" while the user's FX_NOISE_SEED says 2: not the output
-#     of seed 2, since the run must leave the seed to the module (a calendar
-#     time, never 2).
+#   - with noise = 2: another output;
+#   - with noise = "clock" while the user's FX_NOISE_SEED says 2: not the output
+#     of noise 2, since the run must leave the start to the module (its clock,
+#     never 2).
 #   FXPLAY    the program
 #   WORKDIR   where it runs (the repository: timelines name files from there)
-#   TIMELINE  a timeline with camera noise and no seed key, relative to WORKDIR
+#   TIMELINE  a timeline with camera noise and no noise key, relative to WORKDIR
 #   WORK      scratch folder for the timeline variants and outputs
 #   ARGS      fxplay's arguments after the timeline, |-separated; @OUT@ stands
 #             for a picture file, else standard output is compared
@@ -15,12 +16,12 @@ string(REPLACE "|" ";" ARGS "${ARGS}")
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 file(READ ${WORKDIR}/${TIMELINE} text)
-if(NOT text MATCHES "\n\\[timeline\\]\n" OR text MATCHES "\nseed *=")
-  message(FATAL_ERROR "${TIMELINE} needs a [timeline] table without a seed")
+if(NOT text MATCHES "\n\\[timeline\\]\n" OR text MATCHES "\nnoise *=")
+  message(FATAL_ERROR "${TIMELINE} needs a [timeline] table without a noise key")
 endif()
-foreach(seed 2 "\"clock\"")
-  string(REPLACE "\n[timeline]\n" "\n[timeline]\nseed = ${seed}\n" variant "${text}")
-  string(REPLACE "\"" "" name "seed_${seed}")
+foreach(start 2 "\"clock\"")
+  string(REPLACE "\n[timeline]\n" "\n[timeline]\nnoise = ${start}\n" variant "${text}")
+  string(REPLACE "\"" "" name "noise_${start}")
   file(WRITE ${WORK}/${name}.toml "${variant}")
 endforeach()
 
@@ -41,17 +42,17 @@ endfunction()
 
 run(first ${TIMELINE} 11)
 run(second ${TIMELINE} 22)
-run(two ${WORK}/seed_2.toml 11)
-run(clock ${WORK}/seed_clock.toml 2)
+run(two ${WORK}/noise_2.toml 11)
+run(clock ${WORK}/noise_clock.toml 2)
 if(first STREQUAL "")
   message(FATAL_ERROR "fxplay printed or wrote nothing")
 endif()
 if(NOT first STREQUAL second)
-  message(FATAL_ERROR "two runs of seed 1 differ: the user's FX_NOISE_SEED or the calendar time counted")
+  message(FATAL_ERROR "two runs of noise 1 differ: the user's FX_NOISE_SEED or the clock counted")
 endif()
 if(first STREQUAL two)
-  message(FATAL_ERROR "seeds 1 and 2 give the same frame: the seed does not reach the noise")
+  message(FATAL_ERROR "noise 1 and 2 give the same frame: the key does not reach the module")
 endif()
 if(clock STREQUAL two)
-  message(FATAL_ERROR "seed = \"clock\" drew with the user's FX_NOISE_SEED=2 instead of the calendar time")
+  message(FATAL_ERROR "noise = \"clock\" drew with the user's FX_NOISE_SEED=2 instead of the clock")
 endif()

@@ -142,13 +142,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "test.toml:4: TStart lies beyond the 32-bit float range"},
         Refusal{"EndBeyondFloat", "[timeline]\nend = 1e300\n", "test.toml:2: end lies beyond the 32-bit float range"},
         Refusal{"BadDisplay", "[timeline]\nwidth = 0\n", "test.toml:2: width must be a whole number"},
-        Refusal{"SeedNegative", "[timeline]\nseed = -1\n",
-                "test.toml:2: seed must be a whole number from 0 to 4294967295, or \"clock\""},
-        Refusal{"SeedBeyond32Bits", "[timeline]\nfps = 25\nseed = 4294967296\n", "test.toml:3: seed must be"},
-        Refusal{"SeedDecimal", "[timeline]\nseed = 1.0\n", "test.toml:2: seed must be"},
-        Refusal{"SeedInQuotes", "[timeline]\nseed = \"7\"\n", "test.toml:2: seed must be"},
-        Refusal{"SeedOtherWord", "[timeline]\nseed = \"Clock\"\n", "test.toml:2: seed must be"},
-        Refusal{"SeedBoolean", "[timeline]\nseed = true\n", "test.toml:2: seed must be"},
+        Refusal{"NoiseNegative", "[timeline]\nnoise = -1\n",
+                "test.toml:2: noise must be a whole number from 0 to 4294967295, or \"clock\""},
+        Refusal{"NoiseBeyond32Bits", "[timeline]\nfps = 25\nnoise = 4294967296\n", "test.toml:3: noise must be"},
+        Refusal{"NoiseDecimal", "[timeline]\nnoise = 1.0\n", "test.toml:2: noise must be"},
+        Refusal{"NoiseInQuotes", "[timeline]\nnoise = \"7\"\n", "test.toml:2: noise must be"},
+        Refusal{"NoiseOtherWord", "[timeline]\nnoise = \"Clock\"\n", "test.toml:2: noise must be"},
+        Refusal{"NoiseBoolean", "[timeline]\nnoise = true\n", "test.toml:2: noise must be"},
         Refusal{"BeatWithoutBpm", "[[effect]]\nid = \"a\"\neffect = \"Clear\"\nTStart = { beat = 2 }\n",
                 "test.toml:4: beat needs bpm in [timeline]"},
         Refusal{"KeyBeatWithoutBpm",
@@ -167,16 +167,16 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"UnknownTable", "[effects]\n", "test.toml:1: unknown table 'effects'"}),
     [](const auto& test) { return std::string(test.param.name); });
 
-TEST(Timeline, SeedIsOneUnlessGivenAndClockLeavesItToTheModule) {
+TEST(Timeline, NoiseStartsAtOneUnlessGivenAndClockLeavesItToTheModule) {
     const std::string effect = "[[effect]]\nid = \"c\"\neffect = \"Clear\"\n";
     EXPECT_EQ(ParseTestTimeline(effect).noiseStart, 1u);
     struct Case {
         const char* value;
-        std::optional<std::uint32_t> seed;
+        std::optional<std::uint32_t> start;
     };
     for (const Case& c : {Case{"0", 0u}, Case{"4294967295", 4294967295u}, Case{"0x10", 16u},
                           Case{"\"clock\"", std::nullopt}})
-        EXPECT_EQ(ParseTestTimeline("[timeline]\nseed = " + std::string(c.value) + "\n" + effect).noiseStart, c.seed)
+        EXPECT_EQ(ParseTestTimeline("[timeline]\nnoise = " + std::string(c.value) + "\n" + effect).noiseStart, c.start)
             << c.value;
 }
 

@@ -297,8 +297,8 @@ class Editor:
 
 def case_frame_matches_fxplay(args, display, studios):
     """The frame shown at --seek T --paused is fxplay --frame at T, pixel for pixel, the camera
-    noise included: both pin the timeline's seed over the user's FX_NOISE_SEED. A reload that
-    changes the seed shakes the camera otherwise."""
+    noise included: both pin the timeline's noise over the user's FX_NOISE_SEED. A reload that
+    changes the noise key shakes the camera otherwise."""
     os.environ["FX_NOISE_SEED"] = "99"  # the user's, for the studio and fxplay alike
     frame = 100  # 4 s: the noise shakes the camera from 2 s
     timeline = os.path.join(args.work, "demo.toml")  # names its files from the repository, as the demo
@@ -315,11 +315,11 @@ def case_frame_matches_fxplay(args, display, studios):
     with open(timeline) as file:
         text = file.read()
     with open(timeline + ".new", "w") as out:
-        out.write(text.replace("[timeline]\n", "[timeline]\nseed = 2\n", 1))
+        out.write(text.replace("[timeline]\n", "[timeline]\nnoise = 2\n", 1))
     os.replace(timeline + ".new", timeline)
     reloaded = studio.until("the reload", lambda s: s["reloads"] == 1 and s["frame"] == frame)["camera"]
     studio.quit()
-    check(reloaded != shaken, "seed 2 shakes the camera as seed 1 did: %s" % reloaded)
+    check(reloaded != shaken, "noise 2 shakes the camera as noise 1 did: %s" % reloaded)
 
 
 def case_debug_keys_change_detail(args, display, studios):

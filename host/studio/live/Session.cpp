@@ -84,7 +84,7 @@ void Session::Restart(int frame, bool exact) {
     player_ = std::make_unique<Player>(timeline, document_.Catalog(), *backend_);
     VorlamSetReadObserver(&Session::FileRead, this);
     try {
-        PinNoiseSeed(timeline);  // every run: a reload may have changed the seed
+        PinNoiseSeed(timeline);  // every run: a reload may have changed the noise
         player_->Start();
     } catch (const RunError& error) {
         VorlamSetReadObserver(nullptr, nullptr);
