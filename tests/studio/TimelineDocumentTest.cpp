@@ -226,6 +226,8 @@ TEST_F(DocumentFile, KeyOperationsThatCannotBeMadeChangeNothing) {
     document.Read();
     document.SetTrackKey("title", "X", "0.9", 3);  // keys at 0, 2, 3
     const std::vector<TrackKey> before = document.FindTrack("title", "X")->keys;
+    TrackKey far = before[0];
+    far.time = 10;  // pasted 10 s after the first key: beyond the timeline's end
     const struct {
         const char* name;
         std::function<void()> edit;
@@ -241,6 +243,7 @@ TEST_F(DocumentFile, KeyOperationsThatCannotBeMadeChangeNothing) {
              document.PasteKeys("title", "X", {text}, 1);
          }},
         {"a slope on a step key", [&] { document.ShapeKey("title", "X", 0, Interpolation::Step, 1.0, {}); }},
+        {"a paste running off the timeline", [&] { document.PasteKeys("title", "X", {before[0], far}, 1); }},
     };
     for (const auto& c : refused) {
         EXPECT_THROW(c.edit(), EditRefused) << c.name;
@@ -248,6 +251,9 @@ TEST_F(DocumentFile, KeyOperationsThatCannotBeMadeChangeNothing) {
         ASSERT_EQ(after.size(), before.size()) << c.name;
         for (std::size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i].time, before[i].time) << c.name;
     }
+    // A refused paste that would have made a track makes none.
+    EXPECT_THROW(document.PasteKeys("title", "Y", {before[0], far}, 1), EditRefused);
+    EXPECT_EQ(document.FindTrack("title", "Y"), nullptr);
     document.Undo();  // the refusals left no steps: this takes back the key at 3 s
     EXPECT_EQ(document.FindTrack("title", "X")->keys.size(), 2u);
 }

@@ -66,10 +66,7 @@ TimelineDocument::TimelineDocument(std::string path, const EffectCatalog& catalo
 std::vector<std::string> TimelineDocument::Read() {
     Timeline read = ReadTimeline(path_, catalog_);
     if (read.FrameCount() == 0) throw TimelineError(path_ + ":1: the timeline has no frames");
-    if (loaded_) {
-        undo_.push_back(timeline_);  // a reload is a step that can be undone
-        redo_.clear();
-    }
+    if (loaded_) Remember(timeline_);  // a reload is a step that can be undone
     file_ = read;
     std::vector<ValueEdit> edits = std::move(edits_);
     std::vector<Track> editedTracks;
@@ -83,10 +80,10 @@ std::vector<std::string> TimelineDocument::Read() {
 
     std::vector<std::string> dropped;
     for (const Track& track : editedTracks) {
-        const InstanceSpec* instance = timeline_.Find(track.id);
-        const EffectInfo* info = instance != nullptr ? catalog_.Find(Utf8ToCp1252(instance->effect)) : nullptr;
         const std::string target = track.id + "." + track.key;
-        if (info == nullptr || !info->HasParameter(Utf8ToCp1252(track.key)) || !WhyNotAnimatable(*info, track.key).empty()) {
+        try {
+            AnimatableInfo(track.id, track.key);
+        } catch (const EditRefused&) {
             dropped.push_back("the edited track of " + target + " was dropped: the file has no such parameter now");
             continue;
         }
@@ -120,6 +117,14 @@ InstanceSpec& TimelineDocument::InstanceOf(const std::string& id) {
         ids.push_back(instance.id);
     }
     throw EditRefused("no instance with id '" + id + "'" + DidYouMean(id, ids));
+}
+
+const EffectInfo& TimelineDocument::AnimatableInfo(const std::string& id, const std::string& key) {
+    const EffectInfo& info = InfoOf(InstanceOf(id));
+    if (!info.HasParameter(Utf8ToCp1252(key)))
+        throw EditRefused("no parameter " + id + "." + key + DidYouMean(key, ParameterNames(info)));
+    if (const std::string why = WhyNotAnimatable(info, key); !why.empty()) throw EditRefused(why);
+    return info;
 }
 
 const Track* TimelineDocument::FindTrack(const std::string& id, const std::string& key) const {
@@ -182,11 +187,7 @@ DocumentChange TimelineDocument::SetTrackKey(const std::string& id, const std::s
 
 std::string TimelineDocument::PutTrackKey(const std::string& id, const std::string& key, const std::string& text,
                                           float time) {
-    InstanceSpec& instance = InstanceOf(id);
-    const EffectInfo& info = InfoOf(instance);
-    if (!info.HasParameter(Utf8ToCp1252(key)))
-        throw EditRefused("no parameter " + id + "." + key + DidYouMean(key, ParameterNames(info)));
-    if (const std::string why = WhyNotAnimatable(info, key); !why.empty()) throw EditRefused(why);
+    const EffectInfo& info = AnimatableInfo(id, key);
     // The kind of the track: the one it has, or the parameter's.
     const Track* existing = FindTrack(id, key);
     const TrackKind kind = existing != nullptr ? existing->kind : TrackKindOf(RuleOf(info, key).kind);
@@ -263,13 +264,27 @@ std::string TimelineDocument::Save() {
 namespace fxhost::studio {
 
 DocumentChange TimelineDocument::Undoable(const std::function<DocumentChange()>& edit) {
-    constexpr std::size_t kMaxSteps = 500;
     Timeline before = timeline_;
-    DocumentChange change = edit();
+    std::vector<ValueEdit> edits = edits_;
+    std::vector<std::string> trackEdits = trackEdits_;
+    DocumentChange change;
+    try {
+        change = edit();
+    } catch (...) {  // an edit may refuse halfway (a paste, key by key)
+        timeline_ = std::move(before);
+        edits_ = std::move(edits);
+        trackEdits_ = std::move(trackEdits);
+        throw;
+    }
+    Remember(std::move(before));
+    return change;
+}
+
+void TimelineDocument::Remember(Timeline before) {
+    constexpr std::size_t kMaxSteps = 500;
     undo_.push_back(std::move(before));
     if (undo_.size() > kMaxSteps) undo_.erase(undo_.begin());
     redo_.clear();
-    return change;
 }
 
 Track& TimelineDocument::EditableTrack(const std::string& id, const std::string& key) {
@@ -379,10 +394,7 @@ DocumentChange TimelineDocument::PasteKeys(const std::string& id, const std::str
                                            const std::vector<TrackKey>& keys, double at) {
     return Undoable([&] {
         if (keys.empty()) throw EditRefused("nothing to paste");
-        InstanceSpec& instance = InstanceOf(id);
-        const EffectInfo& info = InfoOf(instance);
-        if (!info.HasParameter(Utf8ToCp1252(key))) throw EditRefused("no parameter " + id + "." + key);
-        if (const std::string why = WhyNotAnimatable(info, key); !why.empty()) throw EditRefused(why);
+        const EffectInfo& info = AnimatableInfo(id, key);
         const Track* existing = FindTrack(id, key);
         const TrackKind kind = existing != nullptr ? existing->kind : TrackKindOf(RuleOf(info, key).kind);
         // Copied keys carry their kind in what they hold: a text or a number.
@@ -436,13 +448,7 @@ namespace fxhost::studio {
 
 DocumentChange TimelineDocument::ReplaceTracks(const std::vector<Track>& tracks, const std::string& notice) {
     return Undoable([&] {
-        // Checked whole first: a refusal changes nothing.
-        for (const Track& track : tracks) {
-            const EffectInfo& info = InfoOf(InstanceOf(track.id));
-            if (!info.HasParameter(Utf8ToCp1252(track.key)))
-                throw EditRefused("no parameter " + track.id + "." + track.key + DidYouMean(track.key, ParameterNames(info)));
-            if (const std::string why = WhyNotAnimatable(info, track.key); !why.empty()) throw EditRefused(why);
-        }
+        for (const Track& track : tracks) AnimatableInfo(track.id, track.key);
         for (const Track& track : tracks) {
             const std::string target = track.id + "." + track.key;
             const auto inFile = std::find_if(file_.tracks.begin(), file_.tracks.end(), [&](const Track& other) {

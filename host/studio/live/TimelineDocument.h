@@ -119,6 +119,9 @@ public:
 private:
     const EffectInfo& InfoOf(const InstanceSpec& instance) const;
     InstanceSpec& InstanceOf(const std::string& id);
+    // The effect of instance `id`, whose parameter `key` a track may drive;
+    // throws EditRefused saying why not.
+    const EffectInfo& AnimatableInfo(const std::string& id, const std::string& key);
     Track* TrackOf(const std::string& id, const std::string& key);
     // Sets the key (as SetTrackKey) and says what happened ("key at T s").
     std::string PutTrackKey(const std::string& id, const std::string& key, const std::string& text, float time);
@@ -127,8 +130,12 @@ private:
     // Notes the track for saving; `notice` is what the panel says.
     DocumentChange TrackChanged(const std::string& id, const std::string& key, std::string notice);
 
-    // Runs `edit` as one undo step: remembered only when it does not throw.
+    // Runs `edit` as one undo step: remembered only when it does not throw,
+    // and when it throws the document is as it was before.
     DocumentChange Undoable(const std::function<DocumentChange()>& edit);
+    // Keeps `before` as the newest undo step (at most 500 are kept) and
+    // forgets what was taken back.
+    void Remember(Timeline before);
     // The edits as what differs between the timeline and the file's.
     void EditsFromFile();
     Track& EditableTrack(const std::string& id, const std::string& key);
