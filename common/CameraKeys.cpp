@@ -1,7 +1,6 @@
 #include "CameraKeys.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <initializer_list>
 
@@ -9,6 +8,7 @@
 
 #include "KeyPath.h"
 #include "common/EditDistance.h"
+#include "common/ShortestNumber.h"
 
 namespace fx::tools {
 namespace {
@@ -160,22 +160,16 @@ CameraKey ParseKey(const toml::table& table, const CameraKeys& keys, std::string
     return key;
 }
 
-// The shortest text that reads back as `value`, as a TOML number; integers
-// past TOML's 64 bits are written as floats.
-template <typename Number>
-std::string TomlNumber(Number value) {
-    if (value == 0) value = 0;  // -0 reads as 0 anyway
-    char text[40];
-    const std::to_chars_result result = std::to_chars(text, text + sizeof text, value);
-    std::string number(text, result.ptr);
-    if (number.find_first_of(".e") == std::string::npos && number.size() > 15) number += ".0";
-    return number;
-}
+// Numbers as the shortest TOML text that ParseCameraKeys (doubles, narrowed
+// to float for positions and rotations) reads back as them. -0 is written
+// as 0: it reads as 0 anyway.
+std::string DoubleText(double value) { return fxcommon::ShortestDoubleText(value == 0 ? 0.0 : value); }
+std::string FloatText(float value) { return fxcommon::ShortestFloatText(value == 0 ? 0.0 : value); }
 
 template <std::size_t N>
 std::string TomlArray(const std::array<float, N>& values) {
     std::string text = "[";
-    for (std::size_t i = 0; i < N; ++i) text += (i == 0 ? "" : ", ") + TomlNumber(values[i]);
+    for (std::size_t i = 0; i < N; ++i) text += (i == 0 ? "" : ", ") + FloatText(values[i]);
     return text + "]";
 }
 
@@ -192,17 +186,17 @@ std::string FormatCameraKeys(const CameraKeys& keys, std::string_view comment, d
         text += "# " + line + "\n";
         comment.remove_prefix(std::min(end + 1, comment.size()));
     }
-    text += "rate = " + TomlNumber(keys.rate) + "\n";
+    text += "rate = " + DoubleText(keys.rate) + "\n";
     if (keys.up != Position{0, 1, 0}) text += "up = " + TomlArray(keys.up) + "\n";
     text += std::string("interpolation = \"") +
             (keys.interpolation == Interpolation::CatmullRom ? "catmull-rom" : "linear") + "\"\n";
     for (const CameraKey& key : keys.keys) {
-        text += "\n[[key]]\ntime = " + TomlNumber(key.time);
+        text += "\n[[key]]\ntime = " + DoubleText(key.time);
         // Beats to a millionth: the time itself is exact, the comment only shows where it lies.
-        if (bpm > 0) text += "  # beat " + TomlNumber(std::round(key.time * bpm / 60 * 1e6) / 1e6);
+        if (bpm > 0) text += "  # beat " + DoubleText(std::round(key.time * bpm / 60 * 1e6) / 1e6);
         text += "\nposition = " + TomlArray(key.position) + "\n";
         text += key.target ? "target = " + TomlArray(*key.target) : "rotation = " + TomlArray(key.rotation);
-        text += "\nfov = " + TomlNumber(key.fovDegrees) + "\n";
+        text += "\nfov = " + DoubleText(key.fovDegrees) + "\n";
         if (key.easeInOut) text += "ease = \"in-out\"\n";
     }
     return text;

@@ -7,19 +7,21 @@
 #include <string>
 #include <utility>
 
+#include "KeyMath.h"
 #include "KeyPath.h"
 
 namespace fx::tools {
 namespace {
 
-using Vec3 = std::array<double, 3>;
-using Quat = std::array<double, 4>;  // w, x, y, z
+using keymath::Dot;
+using keymath::kTimeSlack;  // a key this close to a sample's time is at the sample
+using keymath::Norm;
+using keymath::Quat;
+using keymath::Vec3;
 
 // The refinement stops this far inside the tolerance: keys written as text and
 // read back move the made path by float rounding.
 constexpr double kFitMargin = 0.999;
-// A key this close to a sample's time is at the sample (KeyPath's own slack).
-constexpr double kTimeSlack = 1e-9;
 // A key's insertion or removal changes the velocities of the two keys on either
 // side of it, and those shape the segments up to the next key out; one more for
 // good measure.
@@ -39,9 +41,6 @@ struct Pose {
 };
 
 constexpr double kDegreesPerRadian = 180 / 3.14159265358979323846;
-
-double Norm(const Quat& q) { return std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]); }
-double Dot(const Quat& a, const Quat& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3]; }
 
 Pose PoseOf(const CameraFrame& frame) {
     const auto& p = frame.position;
@@ -65,11 +64,17 @@ void CheckFrame(const CameraFrame& frame, std::size_t index) {
     if (!(fov > 0 && fov < 180)) refuse("fov must lie between 0 and 180 degrees");
 }
 
-// Angle of the turn from `a` to `b` (unit quaternions), in degrees; q and -q
-// are one rotation. atan2 keeps small angles exact, where acos would not.
-double TurnDegrees(const Quat& a, Quat b) {
+// `b` or -b (one rotation), whichever is on `a`'s side.
+Quat Nearer(const Quat& a, Quat b) {
     if (Dot(a, b) < 0)
         for (double& c : b) c = -c;
+    return b;
+}
+
+// Angle of the turn from `a` to `b` (unit quaternions), in degrees; q and -q
+// are one rotation. atan2 keeps small angles exact, where acos would not.
+double TurnDegrees(const Quat& a, const Quat& to) {
+    const Quat b = Nearer(a, to);
     const Quat difference{a[0] - b[0], a[1] - b[1], a[2] - b[2], a[3] - b[3]};
     const Quat sum{a[0] + b[0], a[1] + b[1], a[2] + b[2], a[3] + b[3]};
     return 4 * std::atan2(Norm(difference), Norm(sum)) * kDegreesPerRadian;
@@ -91,15 +96,10 @@ double Ratio(const Errors& e, const FlightKeysOptions& options) {
                      e.fov / options.angleTolerance});
 }
 
-// From `a` (u = 0) to `b` (u = 1) along the shorter arc, and on along it past b.
-Quat Slerp(const Quat& a, Quat b, double u) {
-    if (Dot(a, b) < 0)
-        for (double& c : b) c = -c;
-    const double omega = std::acos(std::clamp(Dot(a, b), -1.0, 1.0));
-    const double k0 = omega < 1e-9 ? 1 - u : std::sin((1 - u) * omega) / std::sin(omega);
-    const double k1 = omega < 1e-9 ? u : std::sin(u * omega) / std::sin(omega);
-    Quat q{};
-    for (std::size_t i = 0; i < 4; ++i) q[i] = k0 * a[i] + k1 * b[i];
+// From `a` (u = 0) to `b` (u = 1) along the shorter arc, and on along it past
+// b; unit.
+Quat ShorterSlerp(const Quat& a, const Quat& b, double u) {
+    Quat q = keymath::Slerp(a, Nearer(a, b), u);
     const double n = Norm(q);
     for (double& c : q) c /= n;
     return q;
@@ -109,7 +109,7 @@ Quat Slerp(const Quat& a, Quat b, double u) {
 Pose Blend(const Pose& a, const Pose& b, double u) {
     Pose pose{};
     for (std::size_t c = 0; c < 3; ++c) pose.position[c] = a.position[c] + (b.position[c] - a.position[c]) * u;
-    pose.rotation = Slerp(a.rotation, b.rotation, u);
+    pose.rotation = ShorterSlerp(a.rotation, b.rotation, u);
     pose.fov = std::clamp(a.fov + (b.fov - a.fov) * u, 1e-3 / kDegreesPerRadian, 179.999 / kDegreesPerRadian);
     return pose;
 }

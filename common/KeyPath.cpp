@@ -3,28 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
+#include "KeyMath.h"
+
 namespace fx::tools {
 namespace {
 
-// Key times closer than this count as equal (keys are sampled at k / rate).
-constexpr double kTimeSlack = 1e-9;
-
-using Vec3 = std::array<double, 3>;
-using Quat = std::array<double, 4>;  // w, x, y, z
-
-template <std::size_t N>
-std::array<double, N> Combine(double a, const std::array<double, N>& x, double b, const std::array<double, N>& y) {
-    std::array<double, N> r{};
-    for (std::size_t i = 0; i < N; ++i) r[i] = a * x[i] + b * y[i];
-    return r;
-}
-
-template <std::size_t N>
-double Norm(const std::array<double, N>& v) {
-    double sum = 0;
-    for (double c : v) sum += c * c;
-    return std::sqrt(sum);
-}
+using keymath::Combine;
+using keymath::Dot;
+using keymath::kTimeSlack;
+using keymath::Norm;
+using keymath::Quat;
+using keymath::Slerp;
+using keymath::Vec3;
 
 Vec3 Wide(const Position& p) { return {p[0], p[1], p[2]}; }
 Position Narrow(const Vec3& p) { return {float(p[0]), float(p[1]), float(p[2])}; }
@@ -34,7 +24,6 @@ Quaternion Narrow(const Quat& q) {
     return {float(q[0] / n), float(q[1] / n), float(q[2] / n), float(q[3] / n)};
 }
 
-double Dot(const Quat& a, const Quat& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3]; }
 Quat Multiply(const Quat& a, const Quat& b) {
     return {a[0] * b[0] - a[1] * b[1] - a[2] * b[2] - a[3] * b[3],
             a[0] * b[1] + a[1] * b[0] + a[2] * b[3] - a[3] * b[2],
@@ -54,12 +43,6 @@ Quat Exp(const Vec3& v) {
     if (angle < 1e-12) return {1, v[0], v[1], v[2]};
     const double k = std::sin(angle) / angle;
     return {std::cos(angle), k * v[0], k * v[1], k * v[2]};
-}
-Quat Slerp(const Quat& a, const Quat& b, double t) {
-    const double d = std::clamp(Dot(a, b), -1.0, 1.0);
-    const double omega = std::acos(d);
-    if (omega < 1e-9) return Combine(1 - t, a, t, b);
-    return Combine(std::sin((1 - t) * omega) / std::sin(omega), a, std::sin(t * omega) / std::sin(omega), b);
 }
 
 // The segment's fraction, eased where a key asks for the camera to rest:

@@ -68,4 +68,18 @@ inline bool WriteWholeFile(const std::string& path, const void* data, std::size_
     return std::fclose(out) == 0 && written && file.Commit();
 }
 
+// An encoder's write function (stb's `void(void* context, void* data, int
+// size)`) that makes `path` with WriteWholeFile: pass WholeFileTarget::Write
+// and the target as its context. stb hands over the whole encoded file in one
+// call; `written` tells whether that call made the file.
+struct WholeFileTarget {
+    const std::string& path;
+    bool written = false;
+
+    static void Write(void* context, void* data, int size) {
+        auto* into = static_cast<WholeFileTarget*>(context);
+        into->written = WriteWholeFile(into->path, data, static_cast<std::size_t>(size));
+    }
+};
+
 }  // namespace fxhost

@@ -18,8 +18,7 @@ std::string FieldText(const char* field, std::size_t capacity) {
 // A parameter that names other instances, or that only a CamReader sets: it
 // has no text default.
 bool IsLink(const EffectInfo& effect, const ParameterInfo& parameter) {
-    const ParameterRole role = RuleOf(effect, Cp1252ToUtf8(parameter.name)).role;
-    return role == ParameterRole::Link || role == ParameterRole::HostOwned;
+    return !TakesText(RuleOf(effect, Cp1252ToUtf8(parameter.name)).role);
 }
 
 }  // namespace

@@ -26,13 +26,8 @@ std::string ApplyOverride(Timeline& timeline, const std::string& assignment, con
     const std::string& id = parsed->name.id;
     const std::string& key = parsed->name.key;
     const std::string& value = parsed->value;
-    InstanceSpec* instance = nullptr;
-    std::vector<std::string> ids;
-    for (auto& candidate : timeline.instances) {
-        if (candidate.id == id) instance = &candidate;
-        ids.push_back(candidate.id);
-    }
-    if (instance == nullptr) refuse("no instance with id '" + id + "'" + DidYouMean(id, ids));
+    InstanceSpec* instance = timeline.Find(id);
+    if (instance == nullptr) refuse("no instance with id '" + id + "'" + DidYouMean(id, InstanceIds(timeline)));
     const EffectInfo* info = catalog.Find(Utf8ToCp1252(instance->effect));
     if (info == nullptr || !info->HasParameter(Utf8ToCp1252(key)))
         refuse("effect " + instance->effect + " has no parameter '" + key + "'" +

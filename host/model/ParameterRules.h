@@ -19,6 +19,9 @@ enum class ParameterRole {
     HostOwned,  // SystemHandler (the host) and Camera (a CamReader's record): never set by a timeline
 };
 
+// Whether a key of `role` carries a text; the others carry addresses.
+inline bool TakesText(ParameterRole role) { return role == ParameterRole::Value || role == ParameterRole::Placement; }
+
 // The kind of a value as the module reads its text.
 enum class ValueKind {
     Number,       // "%f": a 32-bit float

@@ -1,6 +1,5 @@
 #include "RocketFile.h"
 
-#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -8,6 +7,7 @@
 #include "ParameterRules.h"
 #include "Text.h"
 #include "ValueChecks.h"
+#include "common/ShortestNumber.h"
 
 namespace fxhost {
 namespace {
@@ -27,12 +27,6 @@ std::string Attribute(const std::string& text) {
         }
     }
     return quoted + "\"";
-}
-
-std::string Shortest(float value) {
-    char text[32];
-    const std::to_chars_result written = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, written.ptr);
 }
 
 std::string Where(const std::string& source, int line) { return source + ":" + std::to_string(line) + ": "; }
@@ -65,7 +59,7 @@ std::string RocketFileText(const RocketDocument& document) {
         }
         text += ">\n";
         for (const RowKey& key : track.keys)
-            text += "\t\t\t<key row=\"" + std::to_string(key.row) + "\" value=\"" + Shortest(key.value) +
+            text += "\t\t\t<key row=\"" + std::to_string(key.row) + "\" value=\"" + fxcommon::ShortestText(key.value) +
                     "\" interpolation=\"" + std::to_string(key.code) + "\"/>\n";
         text += "\t\t</track>\n";
     }

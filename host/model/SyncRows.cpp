@@ -8,6 +8,7 @@
 #include "ParameterRules.h"
 #include "Text.h"
 #include "ValueChecks.h"
+#include "common/ShortestNumber.h"
 
 namespace fxhost {
 namespace {
@@ -16,17 +17,10 @@ namespace {
 constexpr Interpolation kByCode[kRowCodes] = {Interpolation::Step, Interpolation::Linear, Interpolation::Smooth,
                                               Interpolation::Ramp};
 
-// The shortest text that reads back as `value`.
-std::string ShortestText(float value) {
-    char text[32];
-    const std::to_chars_result written = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, written.ptr);
-}
-
 // `value` as the double of its shortest text: 0.3f becomes 0.3, not
 // 0.30000001192092896, so that a timeline file writes what the editor shows.
 double ShortestDecimal(float value) {
-    const std::string text = ShortestText(value);
+    const std::string text = fxcommon::ShortestText(value);
     double decimal = value;
     std::from_chars(text.data(), text.data() + text.size(), decimal);
     return decimal;
@@ -88,7 +82,7 @@ Track TrackOfRows(const SyncTarget& target, const std::vector<RowKey>& keys, con
         switch (target.kind) {
         case TrackKind::Number: key.number = ShortestDecimal(row.value); break;
         case TrackKind::Boolean: key.number = row.value != 0 ? 1 : 0; break;
-        case TrackKind::Text: key.text = ShortestText(row.value); break;
+        case TrackKind::Text: key.text = fxcommon::ShortestText(row.value); break;
         }
         if (target.kind != TrackKind::Number && key.interpolation != Interpolation::Step) {
             key.interpolation = Interpolation::Step;

@@ -48,12 +48,6 @@ struct Refusal {
 
 int LineOf(const toml::node& node) { return static_cast<int>(node.source().begin.line); }
 
-std::vector<std::string> Ids(const Timeline& timeline) {
-    std::vector<std::string> ids;
-    for (const InstanceSpec& instance : timeline.instances) ids.push_back(instance.id);
-    return ids;
-}
-
 double Number(const Refusal& refuse, const toml::node& node, const std::string& what) {
     if (const auto* value = node.as_floating_point()) {
         if (!std::isfinite(value->get())) refuse.At(node, what + " must be a finite number");
@@ -127,6 +121,14 @@ std::optional<std::uint32_t> NoiseStart(const Refusal& refuse, const toml::node&
     return static_cast<std::uint32_t>(value->get());
 }
 
+// A sync editor's setting (sync, tracks): the editor counts rows of beats, so
+// it needs the bpm.
+std::string EditorSetting(const Refusal& refuse, const toml::node& node, const Timeline& timeline,
+                          const std::string& key) {
+    if (!(timeline.bpm > 0)) refuse.At(node, key + " needs bpm in [timeline]: the editor's rows are beats");
+    return String(refuse, node, key);
+}
+
 void ReadDisplay(const Refusal& refuse, const toml::table& table, Timeline& timeline) {
     // First: the other times may be given in beats.
     if (const toml::node* bpm = table.get("bpm")) {
@@ -173,14 +175,13 @@ void ReadDisplay(const Refusal& refuse, const toml::table& table, Timeline& time
             if (value == nullptr || value->get() < 1 || value->get() > kMaxRowsPerBeat)
                 refuse.At(node, "rows_per_beat must be a whole number from 1 to " + std::to_string(kMaxRowsPerBeat));
             timeline.rowsPerBeat = static_cast<int>(value->get());
-        } else if (key == "sync" || key == "tracks") {
-            // A sync editor counts rows of beats.
-            if (!(timeline.bpm > 0)) refuse.At(node, key + " needs bpm in [timeline]: the editor's rows are beats");
-            const std::string text = String(refuse, node, key);
-            if (key == "sync" && !ParseSyncAddress(text, false))
-                refuse.At(node, "sync must be \"HOST:PORT\" (a port from 1 to 65535), not \"" + text + "\"");
-            (key == "sync" ? timeline.sync : timeline.trackFile) = text;
-            if (key == "tracks") timeline.trackFileLine = LineOf(node);
+        } else if (key == "sync") {
+            timeline.sync = EditorSetting(refuse, node, timeline, key);
+            if (!ParseSyncAddress(timeline.sync, false))
+                refuse.At(node, "sync must be \"HOST:PORT\" (a port from 1 to 65535), not \"" + timeline.sync + "\"");
+        } else if (key == "tracks") {
+            timeline.trackFile = EditorSetting(refuse, node, timeline, key);
+            timeline.trackFileLine = LineOf(node);
         } else {
             refuse.At(node, "unknown key '" + key +
                                 "' in [timeline] (width, height, fps, start, end, bpm, beats_per_bar, music, "
@@ -221,9 +222,9 @@ InstanceSpec ReadInstance(const Refusal& refuse, const toml::table& table, const
         const int line = static_cast<int>(name.source().begin.line);
         const ParameterRule rule = RuleOf(*info, key);
         if (rule.role == ParameterRole::Placement) {
-            const bool time = key == "TStart" || key == "TEnd";
-            const auto value = static_cast<float>(time ? Time(refuse, node, timeline, key) : FloatNumber(refuse, node, key));
-            (key == "TStart" ? instance.tStart : key == "TEnd" ? instance.tEnd : instance.priority) = value;
+            if (key == "TStart") instance.tStart = static_cast<float>(Time(refuse, node, timeline, key));
+            else if (key == "TEnd") instance.tEnd = static_cast<float>(Time(refuse, node, timeline, key));
+            else instance.priority = static_cast<float>(FloatNumber(refuse, node, key));
         } else if (rule.role == ParameterRole::HostOwned) {
             refuse.At(line, WhyHostOwned(key));
         } else if (!info->HasParameter(Utf8ToCp1252(key))) {
@@ -286,7 +287,7 @@ void ReadTarget(const Refusal& refuse, const toml::node& node, const Timeline& t
     track.key = target->key;
     const InstanceSpec* instance = timeline.Find(track.id);
     if (instance == nullptr)
-        refuse.At(node, "track target names unknown id '" + track.id + "'" + DidYouMean(track.id, Ids(timeline)));
+        refuse.At(node, "track target names unknown id '" + track.id + "'" + DidYouMean(track.id, InstanceIds(timeline)));
     const EffectInfo* info = catalog.Find(Utf8ToCp1252(instance->effect));
     if (info == nullptr || !info->HasParameter(Utf8ToCp1252(track.key)))
         refuse.At(node, "effect " + instance->effect + " has no parameter '" + track.key + "'" +
@@ -405,7 +406,7 @@ void CheckReferences(const Refusal& refuse, const Timeline& timeline) {
         for (const auto& parameter : instance.parameters)
             for (const auto& id : parameter.references)
                 if (timeline.Find(id) == nullptr)
-                    refuse.At(parameter.line, parameter.key + " names unknown id '" + id + "'" + DidYouMean(id, Ids(timeline)));
+                    refuse.At(parameter.line, parameter.key + " names unknown id '" + id + "'" + DidYouMean(id, InstanceIds(timeline)));
 }
 
 }  // namespace
@@ -518,12 +519,16 @@ Timeline ParseTimeline(std::string_view text, const std::string& source,
     return timeline;
 }
 
-Timeline ReadTimeline(const std::string& path, const EffectCatalog& catalog) {
+std::string ReadTimelineText(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file) throw TimelineError(path + ": cannot open the timeline file");
     std::ostringstream text;
     text << file.rdbuf();
-    return ParseTimeline(text.str(), path, catalog);
+    return text.str();
+}
+
+Timeline ReadTimeline(const std::string& path, const EffectCatalog& catalog) {
+    return ParseTimeline(ReadTimelineText(path), path, catalog);
 }
 
 std::optional<ParameterName> SplitParameterName(std::string_view name) {

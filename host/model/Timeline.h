@@ -50,6 +50,11 @@ struct KeyScript {
     int line = 0;
 };
 
+// The time of `beat` beats at `bpm` beats a minute, seconds: 60 / bpm each,
+// counted from time 0 (not from the timeline's start). Needs bpm > 0. Every
+// time a file gives in beats is this one, read or written.
+inline double BeatSeconds(double beat, double bpm) { return beat * 60 / bpm; }
+
 struct Timeline {
     std::string source;  // file name, for messages
     std::uint32_t width = 640;
@@ -79,10 +84,8 @@ struct Timeline {
     int FrameCount() const;
     // start + index / fps, in seconds.
     double FrameTime(int index) const;
-    // The time of `beat` beats, seconds: 60 / bpm each, counted from time 0
-    // (not from start). Needs bpm > 0. Every time a file gives in beats is
-    // this one.
-    double BeatTime(double beat) const { return beat * 60 / bpm; }
+    // The time of `beat` beats, seconds (BeatSeconds at the timeline's bpm).
+    double BeatTime(double beat) const { return BeatSeconds(beat, bpm); }
     // The frame shown at `time` seconds: the last one whose time, on the
     // host's 32-bit time line, is at or before `time` there too, clamped to
     // the run. Compared as 32-bit floats because that is what times are to the
@@ -92,6 +95,9 @@ struct Timeline {
     int FrameAt(double time) const;
     // The instance with `id`, or null.
     const InstanceSpec* Find(const std::string& id) const;
+    InstanceSpec* Find(const std::string& id) {
+        return const_cast<InstanceSpec*>(static_cast<const Timeline&>(*this).Find(id));
+    }
 };
 
 // A parameter by name: "id.Key" splits at the first dot.
@@ -114,6 +120,8 @@ std::string SetPlacement(const std::string& key, const std::string& text, float&
 // Virtual-key code of a key name ("Z", "Up", "PageDown", ...), or 0.
 int VirtualKeyCode(const std::string& name);
 
+// The bytes of the timeline file `path`; TimelineError when it cannot be opened.
+std::string ReadTimelineText(const std::string& path);
 Timeline ReadTimeline(const std::string& path, const EffectCatalog& catalog);
 Timeline ParseTimeline(std::string_view text, const std::string& source,
                        const EffectCatalog& catalog);

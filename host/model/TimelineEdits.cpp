@@ -9,10 +9,19 @@
 
 #include "host/model/ParameterRules.h"
 #include "host/model/Timeline.h"
+#include "common/ShortestNumber.h"
 #include "host/model/TomlValues.h"
 
 namespace fxhost {
 namespace {
+
+// Numbers as a timeline file holds them: the shortest text that the reader
+// takes back as the very value the model holds. ShortestFloatText for 32-bit
+// floats held in a double (key times, TStart, TEnd, Priority),
+// ShortestDoubleText for doubles (values, beats, slopes).
+using fxcommon::ShortestDoubleText;
+using fxcommon::ShortestFloatText;
+using fxcommon::ShortestTextReadingBack;
 
 // A replacement of the bytes [begin, end) of the file.
 struct Splice {
@@ -48,15 +57,12 @@ const toml::table* TrackTable(const toml::table& document, const Track& track) {
     return nullptr;
 }
 
-// Beats as the reader counts them (Timeline::BeatTime).
-double BeatTime(double beat, double bpm) { return beat * 60 / bpm; }
-
 // The shortest number of beats that the reader takes back as `seconds`, a
 // 32-bit float value.
 std::string BeatsOf(double seconds, double bpm) {
     const auto time = static_cast<float>(seconds);
     return ShortestTextReadingBack(seconds * bpm / 60, [&](double beat) {
-        const double back = BeatTime(beat, bpm);
+        const double back = BeatSeconds(beat, bpm);
         return std::fabs(back) <= FLT_MAX && static_cast<float>(back) == time;
     });
 }
@@ -94,7 +100,7 @@ std::string KeysToml(const Track& track, double bpm) {
         const bool beats = bpm > 0 && (key.beat || (track.keys.size() > 1 && inBeats + 1 == track.keys.size()));
         if (!beats) {
             text += "  { time = " + ShortestFloatText(key.time);
-        } else if (key.beat && static_cast<float>(BeatTime(*key.beat, bpm)) == static_cast<float>(key.time)) {
+        } else if (key.beat && static_cast<float>(BeatSeconds(*key.beat, bpm)) == static_cast<float>(key.time)) {
             text += "  { beat = " + ShortestDoubleText(*key.beat);
         } else {  // moved since it was read
             text += "  { beat = " + BeatsOf(key.time, bpm);
@@ -142,11 +148,12 @@ std::string ApplyEdits(std::string_view text, const std::string& source, const s
                     instance = table;
         if (instance == nullptr) throw TimelineError(source + ": no [[effect]] with id '" + edit.id + "'");
         const int line = static_cast<int>(instance->source().begin.line);
-        if (const ParameterRole role = RoleOfKey(edit.key); role == ParameterRole::Link || role == ParameterRole::HostOwned)
+        const ParameterRole role = RoleOfKey(edit.key);
+        if (!TakesText(role))
             throw TimelineError(source + ":" + std::to_string(line) + ": " + edit.key + " links instances; edit it in the file");
         const toml::node* value = instance->get(edit.key);
         std::optional<std::string> placement;
-        if (RoleOfKey(edit.key) == ParameterRole::Placement) placement = PlacementToml(edit, value, bpm);
+        if (role == ParameterRole::Placement) placement = PlacementToml(edit, value, bpm);
         const std::string written = placement ? *placement : TomlValue(edit.kind, edit.text);
         if (value != nullptr) {
             splices.push_back(

@@ -164,6 +164,12 @@ std::string DidYouMean(const std::string& name, const std::vector<std::string>& 
     return " (did you mean '" + *best + "'?)";
 }
 
+std::vector<std::string> InstanceIds(const Timeline& timeline) {
+    std::vector<std::string> ids;
+    for (const InstanceSpec& instance : timeline.instances) ids.push_back(instance.id);
+    return ids;
+}
+
 std::vector<std::string> ParameterNames(const EffectInfo& effect) {
     std::vector<std::string> names;
     for (const ParameterInfo& parameter : effect.parameters) {

@@ -41,5 +41,7 @@ std::vector<ValueWarning> CheckTimeline(const Timeline& timeline, const EffectCa
 std::string DidYouMean(const std::string& name, const std::vector<std::string>& names);
 // The parameter names of `effect`, UTF-8, in table order, each once.
 std::vector<std::string> ParameterNames(const EffectInfo& effect);
+// The ids of the timeline's instances, in file order.
+std::vector<std::string> InstanceIds(const Timeline& timeline);
 
 }  // namespace fxhost

@@ -64,16 +64,9 @@ void WritePng(const std::string& path, const std::vector<std::uint8_t>& rgba, in
         rgb[j + 1] = rgba[i + 1];
         rgb[j + 2] = rgba[i + 2];
     }
-    // stb hands over the whole encoded file at once.
-    struct Target {
-        const std::string& path;
-        bool written;
-    } target{path, false};
-    const auto write = [](void* context, void* data, int size) {
-        auto* into = static_cast<Target*>(context);
-        into->written = WriteWholeFile(into->path, data, static_cast<std::size_t>(size));
-    };
-    if (stbi_write_png_to_func(write, &target, width, height, 3, rgb.data(), width * 3) == 0 || !target.written)
+    WholeFileTarget target{path};
+    if (stbi_write_png_to_func(&WholeFileTarget::Write, &target, width, height, 3, rgb.data(), width * 3) == 0 ||
+        !target.written)
         throw std::runtime_error("cannot write " + path);
 }
 

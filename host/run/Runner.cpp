@@ -163,7 +163,7 @@ void Runner::SetParameter(const std::string& id, const std::string& key, const s
     if (info == nullptr || !info->HasParameter(Utf8ToCp1252(key)))
         throw RunError("effect " + instance.entry->effect + " has no parameter '" + key + "'");
     const ParameterRole role = RuleOf(*info, key).role;
-    if (role == ParameterRole::Link || role == ParameterRole::HostOwned)
+    if (!TakesText(role))
         throw RunError(id + "." + key + " links instances; it is not set as text");
     if (role == ParameterRole::Placement) {
         const std::string refusal = SetPlacement(key, text, instance.tStart, instance.tEnd, instance.priority);

@@ -280,17 +280,9 @@ PlotPicture PlotCameraPath(std::span<const CameraFrame> frames, double hz, std::
 }
 
 bool WritePlot(const std::string& fileName, const PlotPicture& picture) {
-    // stb hands over the whole encoded file at once.
-    struct Target {
-        const std::string& path;
-        bool written;
-    } target{fileName, false};
-    const auto write = [](void* context, void* data, int size) {
-        auto* into = static_cast<Target*>(context);
-        into->written = fxhost::WriteWholeFile(into->path, data, static_cast<std::size_t>(size));
-    };
-    return stbi_write_png_to_func(write, &target, picture.width, picture.height, 3, picture.rgb.data(),
-                                  picture.width * 3) != 0 &&
+    fxhost::WholeFileTarget target{fileName};
+    return stbi_write_png_to_func(&fxhost::WholeFileTarget::Write, &target, picture.width, picture.height, 3,
+                                  picture.rgb.data(), picture.width * 3) != 0 &&
            target.written;
 }
 

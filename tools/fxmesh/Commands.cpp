@@ -15,6 +15,7 @@
 #include "NumberingHost.h"
 #include "ObjCheck.h"
 #include "ObjImport.h"
+#include "TextFile.h"
 #include "common/OutputFile.h"
 
 namespace fx::tools {
@@ -108,14 +109,16 @@ void AddFromObjCommand(CLI::App& app) {
                         "Folder the host runs in: texture names are written relative to it")
         ->capture_default_str();
     command->callback([in, out, textureBase] {
-        if (const std::optional<std::string> fault = CheckObjSources(*in)) {
+        // The check and the import share one read of each file.
+        TextFiles files;
+        if (const std::optional<std::string> fault = CheckObjSources(*in, files)) {
             std::cerr << *fault << '\n';
             throw CLI::RuntimeError(1);
         }
         MeshFile imported;
         std::string error;
         std::vector<std::string> warnings;
-        const bool read = ImportObj(*in, imported, error, *textureBase, &warnings);
+        const bool read = ImportObj(*in, files, imported, error, *textureBase, &warnings);
         for (const std::string& warning : warnings) std::cerr << warning << '\n';
         if (!read) {
             std::cerr << error << '\n';

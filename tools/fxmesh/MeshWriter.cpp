@@ -1,20 +1,16 @@
 #include "MeshWriter.h"
 
-#include <charconv>
 #include <string>
+
+#include "common/ShortestNumber.h"
 
 namespace fx::tools {
 namespace {
 
-// Shortest text that reads back to exactly `value`.
-std::string Number(float value) {
-    char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, result.ptr);
-}
+using fxcommon::ShortestText;
 
 std::string Triple(float a, float b, float c) {
-    return Number(a) + ", " + Number(b) + ", " + Number(c);
+    return ShortestText(a) + ", " + ShortestText(b) + ", " + ShortestText(c);
 }
 
 // A fixed text field as one line's value.
@@ -34,7 +30,7 @@ void WriteMaterial(std::ostream& out, std::size_t index, const MeshFileMaterial&
         << "Ambient: " << Triple(m.triple1.x, m.triple1.y, m.triple1.z) << '\n'
         << "Diffuse: " << Triple(m.triple2.x, m.triple2.y, m.triple2.z) << '\n'
         << "Specular: " << Triple(m.triple3.x, m.triple3.y, m.triple3.z) << '\n'
-        << "Shine: " << Number(m.scalar) << '\n'
+        << "Shine: " << ShortestText(m.scalar) << '\n'
         << "Blend: \"" << Line(m.blendName) << "\"\n"
         << "Source: \"" << Line(m.sourceName) << "\"\n"
         << "Environment: " << (m.extraChannel != 0 ? "TRUE" : "FALSE") << '\n';
@@ -47,10 +43,10 @@ void WriteMeshFile(std::ostream& out, const MeshFile& file) {
     // The reader builds rows (t1, -t2, t3), (t7, -t8, t9), (t4, -t5, t6) and the
     // translation (t10, -t11, t12).
     out << "Name: " << Line(file.name) << '\n'
-        << "Transform: " << Number(t[0][0]) << ',' << Number(-t[0][1]) << ',' << Number(t[0][2])
-        << ", " << Number(t[2][0]) << ',' << Number(-t[2][1]) << ',' << Number(t[2][2]) << ", "
-        << Number(t[1][0]) << ',' << Number(-t[1][1]) << ',' << Number(t[1][2]) << ", "
-        << Number(t[3][0]) << ',' << Number(-t[3][1]) << ',' << Number(t[3][2]) << ",\n"
+        << "Transform: " << ShortestText(t[0][0]) << ',' << ShortestText(-t[0][1]) << ',' << ShortestText(t[0][2])
+        << ", " << ShortestText(t[2][0]) << ',' << ShortestText(-t[2][1]) << ',' << ShortestText(t[2][2]) << ", "
+        << ShortestText(t[1][0]) << ',' << ShortestText(-t[1][1]) << ',' << ShortestText(t[1][2]) << ", "
+        << ShortestText(t[3][0]) << ',' << ShortestText(-t[3][1]) << ',' << ShortestText(t[3][2]) << ",\n"
         << "Texture sets: " << file.uvSetCount << '\n'
         << "Normals: " << (file.hasNormals != 0 ? "TRUE" : "FALSE") << '\n'
         << "Vertices:" << file.vertices.size() << "\n{\n";
@@ -60,7 +56,7 @@ void WriteMeshFile(std::ostream& out, const MeshFile& file) {
             << "Position: " << Triple(v.position.x, v.position.z, v.position.y) << '\n';
         if (file.hasNormals != 0) out << "Normal: " << Triple(v.normal.x, v.normal.y, v.normal.z) << '\n';
         out << "Ring: " << v.ringLink << "\n{\n";
-        for (const TexCoord& uv : v.texCoords) out << Number(uv.u) << ", " << Number(uv.v) << '\n';
+        for (const TexCoord& uv : v.texCoords) out << ShortestText(uv.u) << ", " << ShortestText(uv.v) << '\n';
         out << "}\n";
     }
     out << "}\nFaces:" << file.faces.size() << "\n{\n";

@@ -15,14 +15,6 @@
 namespace fx::tools {
 namespace {
 
-// The line's words, comments dropped.
-std::vector<std::string> Words(std::string_view line) {
-    std::istringstream in(std::string(line.substr(0, line.find('#'))));
-    std::vector<std::string> words;
-    for (std::string word; in >> word;) words.push_back(word);
-    return words;
-}
-
 // Numbers as the OBJ reader takes them: from_chars' forms and a leading '+'.
 std::string_view WithoutPlus(std::string_view text) {
     return text.size() > 1 && text[0] == '+' && text[1] != '-' && text[1] != '+' ? text.substr(1) : text;
@@ -59,15 +51,17 @@ std::string At(const std::string& path, std::size_t line) { return path + ":" + 
 
 constexpr const char* kElements[3] = {"position", "texture coordinate", "normal"};
 
-// Reads an MTL library, adding its material names to `materials`.
-std::optional<std::string> CheckMtl(const std::string& path, const std::string& from, std::size_t fromLine) {
-    std::string text, error;
+// Checks an MTL library, read through `files`.
+std::optional<std::string> CheckMtl(const std::string& path, const std::string& from, std::size_t fromLine,
+                                    TextFiles& files) {
+    std::string error;
     if (!std::filesystem::is_regular_file(path))
         return At(from, fromLine) + "material library " + Quoted(path) + " not found";
-    if (!ReadTextFile(path, text, error)) return error;
+    const std::string* text = files.Read(path, error);
+    if (text == nullptr) return error;
     static const std::string_view numeric[] = {"Ka", "Kd", "Ks", "Ke", "Kt", "Tf", "Ns", "Ni", "d", "Tr",
                                                "illum", "Pr", "Pm", "Ps", "Pc", "Pcr", "aniso", "anisor"};
-    std::istringstream in(text);
+    std::istringstream in(*text);
     std::size_t number = 0;
     for (std::string line; std::getline(in, line);) {
         ++number;
@@ -89,8 +83,14 @@ std::optional<std::string> CheckMtl(const std::string& path, const std::string& 
 }  // namespace
 
 std::optional<std::string> CheckObjSources(const std::string& objPath) {
-    std::string text, error;
-    if (!ReadTextFile(objPath, text, error)) {
+    TextFiles files;
+    return CheckObjSources(objPath, files);
+}
+
+std::optional<std::string> CheckObjSources(const std::string& objPath, TextFiles& files) {
+    std::string error;
+    const std::string* text = files.Read(objPath, error);
+    if (text == nullptr) {
         if (std::filesystem::is_regular_file(objPath)) return error;
         return std::nullopt;
     }
@@ -100,7 +100,7 @@ std::optional<std::string> CheckObjSources(const std::string& objPath) {
         long index = 0;
         std::size_t line = 0;
     } farthest[3];  // the largest index of each kind, for the check at the end
-    std::istringstream in(text);
+    std::istringstream in(*text);
     std::size_t number = 0;
     for (std::string line; std::getline(in, line);) {
         ++number;
@@ -109,7 +109,7 @@ std::optional<std::string> CheckObjSources(const std::string& objPath) {
         const std::string& key = words[0];
         if (key == "mtllib") {
             for (std::size_t i = 1; i < words.size(); ++i)
-                if (auto fault = CheckMtl((folder / words[i]).string(), objPath, number)) return fault;
+                if (auto fault = CheckMtl((folder / words[i]).string(), objPath, number, files)) return fault;
         } else if (key == "v" || key == "vt" || key == "vn") {
             for (std::size_t i = 1; i < words.size(); ++i)
                 if (!IsNumber(words[i]))

@@ -7,6 +7,8 @@
 
 namespace fx::tools {
 
+class TextFiles;
+
 // "FILE:LINE: reason" (or "FILE: reason") for the first of: an OBJ or MTL that
 // is not UTF-8 or ASCII text (TextEncodingFault), a material library that does
 // not exist (looked for beside the OBJ), a value of a vertex, texture
@@ -18,5 +20,7 @@ namespace fx::tools {
 // (at the line of the largest). nullopt when there is none or the OBJ cannot
 // be opened (the import says so).
 std::optional<std::string> CheckObjSources(const std::string& objPath);
+// The same, reading the files through `files`, which keeps them for the import.
+std::optional<std::string> CheckObjSources(const std::string& objPath, TextFiles& files);
 
 }  // namespace fx::tools

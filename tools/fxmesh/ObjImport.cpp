@@ -125,10 +125,7 @@ private:
         }
         std::size_t& from = searched_[keyword];
         for (; from < lines_.size(); ++from) {
-            const std::string_view line = lines_[from];
-            std::istringstream in(std::string(line.substr(0, line.find('#'))));
-            std::vector<std::string> words;
-            for (std::string word; in >> word;) words.push_back(word);
+            const std::vector<std::string> words = Words(lines_[from]);
             if (!words.empty() && words[0] == keyword && wanted(words)) return ++from;
         }
         return 0;
@@ -138,10 +135,14 @@ private:
         std::string text = path_;
         if (line > 0) text.append(":").append(std::to_string(line));
         text.append(": ").append(kind_).append(reason);
-        const auto same = std::find(out_.begin(), out_.end(), text);
-        if (line == 0 && same != out_.end()) {
-            ++repeats_[static_cast<std::size_t>(same - out_.begin())];
-            return;
+        // Only messages without a line are counted as repeats: searching for
+        // every message would make a file of N faulty faces cost N^2.
+        if (line == 0) {
+            const auto same = std::find(out_.begin(), out_.end(), text);
+            if (same != out_.end()) {
+                ++repeats_[static_cast<std::size_t>(same - out_.begin())];
+                return;
+            }
         }
         out_.push_back(text);
         repeats_.push_back(1);
@@ -157,19 +158,19 @@ private:
 };
 
 // Reads the material libraries beside the OBJ as the loader's own reader does,
-// but as text files (ReadTextFile), and with their messages placed in them.
+// but as text files (through `files`), and with their messages placed in them.
 class MtlFiles : public tinyobj::MaterialReader {
 public:
-    explicit MtlFiles(std::filesystem::path folder) : folder_(std::move(folder)) {}
+    MtlFiles(std::filesystem::path folder, TextFiles& files) : folder_(std::move(folder)), files_(files) {}
     bool operator()(const std::string& name, std::vector<tinyobj::material_t>* materials,
                     std::map<std::string, int>* names, std::string*, std::string*) override {
         const std::string path = (folder_ / name).string();
-        std::string text;
-        if (!ReadTextFile(path, text, error_)) return false;
-        std::istringstream in(text);
+        const std::string* text = files_.Read(path, error_);
+        if (text == nullptr) return false;
+        std::istringstream in(*text);
         std::string warnings, errors;
         tinyobj::LoadMtl(names, materials, &in, &warnings, &errors);
-        LoaderMessages messages(path, text, true);
+        LoaderMessages messages(path, *text, true);
         messages.Add(warnings);
         messages.Add(errors);
         for (std::string& line : messages.Lines()) warnings_.push_back(std::move(line));
@@ -181,6 +182,7 @@ public:
 
 private:
     std::filesystem::path folder_;
+    TextFiles& files_;
     std::vector<std::string> warnings_;
     std::string error_;
 };
@@ -207,15 +209,22 @@ std::string WhyNoFaces(const tinyobj::attrib_t& attrib, const std::vector<tinyob
 
 bool ImportObj(const std::string& objPath, MeshFile& out, std::string& error, const std::string& textureBase,
                std::vector<std::string>* warnings) {
-    std::string text;
-    if (!ReadTextFile(objPath, text, error)) return false;
+    TextFiles files;
+    return ImportObj(objPath, files, out, error, textureBase, warnings);
+}
+
+bool ImportObj(const std::string& objPath, TextFiles& files, MeshFile& out, std::string& error,
+               const std::string& textureBase, std::vector<std::string>* warnings) {
+    const std::string* objText = files.Read(objPath, error);
+    if (objText == nullptr) return false;
+    const std::string& text = *objText;
     const std::filesystem::path folder = std::filesystem::path(objPath).parent_path();
     tinyobj::attrib_t attrib;
     std::vector<tinyobj::shape_t> shapes;
     std::vector<tinyobj::material_t> materials;
     std::string loaderWarnings, loaderErrors;
     std::istringstream in(text);
-    MtlFiles mtlFiles(folder);
+    MtlFiles mtlFiles(folder, files);
     const bool loaded = tinyobj::LoadObj(&attrib, &shapes, &materials, &loaderWarnings, &loaderErrors, &in, &mtlFiles,
                                          /*triangulate=*/true, /*default_vcols_fallback=*/false);
     if (!mtlFiles.Error().empty()) {

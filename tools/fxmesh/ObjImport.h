@@ -8,6 +8,8 @@
 
 namespace fx::tools {
 
+class TextFiles;
+
 // Reads `objPath` with tinyobjloader (polygons triangulated) into `out`, which
 // must be freshly constructed:
 // - one vertex per distinct (position, texture coordinate, normal) corner, so
@@ -31,5 +33,9 @@ namespace fx::tools {
 // file they are about.
 bool ImportObj(const std::string& objPath, MeshFile& out, std::string& error, const std::string& textureBase = ".",
                std::vector<std::string>* warnings = nullptr);
+// The same, reading the OBJ and its MTLs through `files` (those read before,
+// by CheckObjSources, are not read again).
+bool ImportObj(const std::string& objPath, TextFiles& files, MeshFile& out, std::string& error,
+               const std::string& textureBase = ".", std::vector<std::string>* warnings = nullptr);
 
 }  // namespace fx::tools

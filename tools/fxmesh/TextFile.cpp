@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 namespace fx::tools {
 namespace {
@@ -47,6 +48,22 @@ bool ReadTextFile(const std::string& path, std::string& text, std::string& error
     }
     if (StartsWith(text, "\xEF\xBB\xBF")) text.erase(0, 3);
     return true;
+}
+
+const std::string* TextFiles::Read(const std::string& path, std::string& error) {
+    auto [it, added] = files_.try_emplace(path);
+    Result& file = it->second;
+    if (added) file.read = ReadTextFile(path, file.text, file.error);
+    if (file.read) return &file.text;
+    error = file.error;
+    return nullptr;
+}
+
+std::vector<std::string> Words(std::string_view line) {
+    std::istringstream in(std::string(line.substr(0, line.find('#'))));
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
 }
 
 }  // namespace fx::tools

@@ -2,8 +2,10 @@
 // take UTF-8 or ASCII only.
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fx::tools {
 
@@ -18,5 +20,26 @@ std::string TextEncodingFault(std::string_view bytes);
 // "PATH: reason" when it cannot be opened or read, or is not text
 // (TextEncodingFault).
 bool ReadTextFile(const std::string& path, std::string& text, std::string& error);
+
+// Text files read once each (ReadTextFile), however many passes ask for them:
+// the OBJ check and the import read the same OBJ and MTL files.
+class TextFiles {
+public:
+    // The text of `path` as ReadTextFile gives it, or null with `error` set as
+    // it sets it; a path asked for before gives its first result again. The
+    // text lives as long as this object.
+    const std::string* Read(const std::string& path, std::string& error);
+
+private:
+    struct Result {
+        bool read = false;
+        std::string text;   // when read
+        std::string error;  // when not
+    };
+    std::map<std::string, Result> files_;  // by path as given
+};
+
+// The words of an OBJ or MTL line (split at white space), its comment ('#' on) dropped.
+std::vector<std::string> Words(std::string_view line);
 
 }  // namespace fx::tools

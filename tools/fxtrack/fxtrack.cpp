@@ -6,8 +6,6 @@
 // Rows are beats × rows_per_beat at the timeline's bpm (host/model/SyncRows.h).
 // Exit status: 0 done, 1 a file that cannot be read or used, 2 a bad command line.
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include <CLI/CLI.hpp>
 
@@ -30,16 +28,16 @@ const EffectCatalog& ModuleCatalog() {
     return catalog;
 }
 
-// The timeline, with a bpm: the editor's rows are beats.
-Timeline ReadTimelineWithBeats(const std::string& path) {
-    Timeline timeline = ReadTimeline(path, ModuleCatalog());
+// The timeline of `text` (the file `path`), with a bpm: the editor's rows are beats.
+Timeline TimelineWithBeats(const std::string& text, const std::string& path) {
+    Timeline timeline = ParseTimeline(text, path, ModuleCatalog());
     if (!(timeline.bpm > 0))
         throw TimelineError(path + ": no bpm in [timeline]: a sync editor's rows are beats (rows_per_beat of them)");
     return timeline;
 }
 
 int Export(const std::string& timelinePath, const std::string& outPath, bool round) {
-    const Timeline timeline = ReadTimelineWithBeats(timelinePath);
+    const Timeline timeline = TimelineWithBeats(ReadTimelineText(timelinePath), timelinePath);
     RocketDocument document;
     document.rows = static_cast<std::uint32_t>(RowAt(timeline, timeline.end)) + 1;
     std::size_t keys = 0;
@@ -71,7 +69,9 @@ int Export(const std::string& timelinePath, const std::string& outPath, bool rou
 }
 
 int Import(const std::string& inPath, const std::string& timelinePath) {
-    const Timeline timeline = ReadTimelineWithBeats(timelinePath);
+    // Read once: the edits apply to the very text the tracks were checked against.
+    const std::string original = ReadTimelineText(timelinePath);
+    const Timeline timeline = TimelineWithBeats(original, timelinePath);
     const std::vector<Track> tracks = RocketTracks(ReadRocketFile(inPath), inPath, timeline, ModuleCatalog());
     std::vector<const Track*> written;
     std::size_t keys = 0;
@@ -79,10 +79,7 @@ int Import(const std::string& inPath, const std::string& timelinePath) {
         written.push_back(&track);
         keys += track.keys.size();
     }
-    std::ifstream in(timelinePath, std::ios::binary);
-    std::ostringstream original;
-    original << in.rdbuf();
-    const std::string text = ApplyEdits(original.str(), timelinePath, {}, written);
+    const std::string text = ApplyEdits(original, timelinePath, {}, written);
     // The timeline written must read back, or the file stays as it was.
     ParseTimeline(text, timelinePath, ModuleCatalog());
     if (!WriteWholeFile(timelinePath, text.data(), text.size())) {

@@ -1,4 +1,4 @@
-#include "TomlValues.h"
+#include "ShortestNumber.h"
 
 #include <cfloat>
 #include <charconv>
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-namespace fxhost {
+namespace fxcommon {
 namespace {
 
 // Longest run of digits written as a TOML integer: any such number fits the
@@ -37,6 +37,12 @@ double ReadAsDouble(const std::string& text) { return std::strtod(text.c_str(), 
 
 }  // namespace
 
+std::string ShortestText(float value) {
+    char text[32];
+    const std::to_chars_result written = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, written.ptr);
+}
+
 std::string ShortestFloatText(double value) {
     const auto single = static_cast<float>(value);
     // to_chars gives the shortest text that reads back as this float; read as
@@ -64,4 +70,4 @@ std::string ShortestTextReadingBack(double estimate, const std::function<bool(do
     return TomlNumber(estimate);
 }
 
-}  // namespace fxhost
+}  // namespace fxcommon
