@@ -188,9 +188,9 @@ CachedGeometry* GeometryCache::Refresh(std::uint32_t handle, bool suppliedNormal
     return &entry;
 }
 
-bool GeometryCache::Pass(std::uint32_t handle) {
+CachedGeometry* GeometryCache::Pass(std::uint32_t handle) {
     CachedGeometry* entry = Live(handle);
-    if (entry == nullptr) return false;
+    if (entry == nullptr) return nullptr;
     fx::GeometryInterface& g = *entry->geometry;
     if (g.VerticesChanged()) {
         g.SetVerticesChanged(false);
@@ -200,7 +200,7 @@ bool GeometryCache::Pass(std::uint32_t handle) {
         g.SetFacesChanged(false);
         entry->owesFaces = true;
     }
-    return true;
+    return entry;
 }
 
 }  // namespace fxhost

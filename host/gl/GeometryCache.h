@@ -63,8 +63,8 @@ public:
     CachedGeometry* Refresh(std::uint32_t handle, bool suppliedNormals, std::string& problem);
     // A draw of a passed frame: the shape's change flags are taken and cleared
     // as an upload would clear them, and the upload is owed to the next
-    // Refresh. False for unknown handles.
-    bool Pass(std::uint32_t handle);
+    // Refresh. Null for unknown handles.
+    CachedGeometry* Pass(std::uint32_t handle);
 
 private:
     CachedGeometry* Live(std::uint32_t handle);

@@ -377,19 +377,15 @@ void GlBackend::SetWorldTransform(const fx::Matrix* world) {
 void GlBackend::SetCamera(const fx::CameraRecord* camera) { camera_ = camera; }
 
 int GlBackend::DrawGeometry(fx::MeshHandle handle) {
-    if (Passing()) {
-        if (!geometries_.Pass(handle)) {
-            HostMessage(Printf("DrawGeometry: unknown shape handle %u", handle));
-        } else if (camera_ != nullptr) {
-            drawnCamera_ = *camera_;
-            hasDrawnCamera_ = true;
-        }
-        return 0;
-    }
-    Rasterising();
     std::string problem;
-    CachedGeometry* entry = geometries_.Refresh(handle, states_[fx::kStateSuppliedNormals] != 0, problem);
-    if (!problem.empty()) HostMessage(Printf("shape %u: ", handle) + problem);
+    CachedGeometry* entry = nullptr;
+    if (Passing()) {
+        entry = geometries_.Pass(handle);
+    } else {
+        Rasterising();
+        entry = geometries_.Refresh(handle, states_[fx::kStateSuppliedNormals] != 0, problem);
+        if (!problem.empty()) HostMessage(Printf("shape %u: ", handle) + problem);
+    }
     if (entry == nullptr) {
         HostMessage(Printf("DrawGeometry: unknown shape handle %u", handle));
         return 0;
@@ -398,6 +394,7 @@ int GlBackend::DrawGeometry(fx::MeshHandle handle) {
         drawnCamera_ = *camera_;
         hasDrawnCamera_ = true;
     }
+    if (Passing()) return 0;
     const CameraView camera = ResolveCamera(camera_, static_cast<float>(Width()),
                                             static_cast<float>(Height()), problem);
     if (!problem.empty()) HostMessage(problem);

@@ -295,30 +295,30 @@ int Run(const Options& options) {
         std::fprintf(stderr, "fxstudio: %s: cannot open the timeline file\n", options.timelinePath.c_str());
         return kExitError;
     }
-    // A seek in beats needs the timeline's bpm before anything opens.
+    // A seek in beats needs the timeline's bpm before anything opens, and so
+    // does following a sync editor, whose rows are beats (a refused timeline
+    // fails the seek but still opens the window for a sync, which says why).
+    std::optional<fxhost::Timeline> first;
+    if (options.seekInBeats || !options.sync.empty()) {
+        try {
+            first = fxhost::ReadTimeline(options.timelinePath, module.Catalog());
+        } catch (const fxhost::TimelineError&) {
+            if (options.seekInBeats) throw;
+        }
+    }
     double seek = options.seek;
     if (options.seekInBeats) {
-        const fxhost::Timeline timeline = fxhost::ReadTimeline(options.timelinePath, module.Catalog());
-        if (!(timeline.bpm > 0)) {
+        if (!(first->bpm > 0)) {
             std::fprintf(stderr, "fxstudio: --seek %gb: beats need bpm in [timeline] of %s\n", options.seek,
                          options.timelinePath.c_str());
             return fxhost::kBadCommandLine;
         }
-        seek = timeline.BeatTime(options.seek);
+        seek = first->BeatTime(options.seek);
     }
-    // So does following a sync editor, whose rows are beats (a refused
-    // timeline still opens the window, which says why).
-    if (!options.sync.empty()) {
-        std::optional<fxhost::Timeline> timeline;
-        try {
-            timeline = fxhost::ReadTimeline(options.timelinePath, module.Catalog());
-        } catch (const fxhost::TimelineError&) {
-        }
-        if (timeline && !(timeline->bpm > 0)) {
-            std::fprintf(stderr, "fxstudio: --sync: a sync editor's rows are beats: give bpm in [timeline] of %s\n",
-                         options.timelinePath.c_str());
-            return fxhost::kBadCommandLine;
-        }
+    if (!options.sync.empty() && first && !(first->bpm > 0)) {
+        std::fprintf(stderr, "fxstudio: --sync: a sync editor's rows are beats: give bpm in [timeline] of %s\n",
+                     options.timelinePath.c_str());
+        return fxhost::kBadCommandLine;
     }
     StudioWindow window("fxstudio - " + options.timelinePath, 640 + static_cast<int>(kPanelWidth), 560);
     Session session(options.timelinePath, module.Catalog(), options.fontPath, options.outDir);

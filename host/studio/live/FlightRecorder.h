@@ -24,8 +24,6 @@ public:
 
     const std::string& Path() const { return path_; }
     std::size_t Frames() const { return frames_.size(); }
-    // The samples of the last recording, one per frame shown.
-    const std::vector<fx::CameraFrame>& Samples() const { return frames_; }
     // After a recording is written: its keyframes as `fxcam keys` makes them
     // (at `hz` samples a second; on a quarter-beat grid with `bpm` > 0), beside
     // it as FLIGHT.toml for fxcam make. Returns that path and sets `summary`

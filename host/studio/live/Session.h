@@ -56,7 +56,6 @@ public:
 
     // What is drawn before a frame that a seek, restart or reload reaches.
     void SetWarmUp(const WarmUp& warmup) { warmup_ = warmup; }
-    const WarmUp& GetWarmUp() const { return warmup_; }
     // A new run that shows `frame` (clamped to the timeline); with `exact`,
     // every frame before it is drawn.
     void Restart(int frame, bool exact = false);

@@ -6,8 +6,7 @@ std::string Soundtrack::Follow(const Timeline* timeline, StudioState& state) {
     const std::string path = timeline != nullptr ? timeline->music : std::string();
     offset_ = timeline != nullptr ? timeline->musicOffset : 0.0;
     std::string said;
-    if (path != path_) {
-        path_ = path;
+    if (path != music_.Path()) {
         std::string error;
         if (!music_.Load(path, error)) {
             said = error + "; playing without music, on the real-time clock";
@@ -19,7 +18,7 @@ std::string Soundtrack::Follow(const Timeline* timeline, StudioState& state) {
         if (!said.empty()) state.notice = said;
     }
     std::string ignored;
-    clock_ = music_.Loaded() && deviceTried_ && music_.OpenDevice(ignored);
+    clock_ = music_.Loaded() && music_.OpenDevice(ignored);  // opened once, when the first music loaded
     state.hasMusic = clock_;
     state.clock = clock_ ? "music" : "real time";
     state.audio = music_.DriverName();

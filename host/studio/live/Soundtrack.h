@@ -35,10 +35,9 @@ public:
 
 private:
     MusicPlayer music_;
-    std::string path_;         // the music followed ("" none)
     double offset_ = 0;
     bool clock_ = false;
-    bool deviceTried_ = false;
+    bool deviceTried_ = false;  // the device is opened, and its failure said, once: with the first music
 };
 
 }  // namespace fxhost::studio

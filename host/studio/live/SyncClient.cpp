@@ -49,22 +49,24 @@ std::vector<std::string> EditorTracks::Follow(const Timeline& timeline, const Ef
     timing_.bpm = timeline.bpm;
     timing_.rowsPerBeat = timeline.rowsPerBeat;
     std::vector<std::string> added;
-    std::vector<SyncTarget> targets = SyncTargets(timeline, catalog);
     for (Slot& slot : slots_) {
-        const auto found = std::find_if(targets.begin(), targets.end(),
-                                        [&](const SyncTarget& target) { return target.name == slot.target.name; });
-        slot.present = found != targets.end();
-        if (slot.present) slot.target = *found;
+        slot.present = false;
         // Keys now lie at other times: every track is made again.
-        if (rowsMoved) slot.taken.clear();
+        if (rowsMoved) {
+            slot.taken.clear();
+            slot.changed = true;
+        }
     }
-    for (SyncTarget& target : targets) {
-        if (std::find(names_.begin(), names_.end(), target.name) != names_.end()) continue;
-        names_.push_back(target.name);
-        added.push_back(target.name);
-        Slot slot;
+    for (SyncTarget& target : SyncTargets(timeline, catalog)) {
+        const auto [known, isNew] = slotOf_.try_emplace(target.name, slots_.size());
+        if (isNew) {
+            names_.push_back(target.name);
+            added.push_back(target.name);
+            slots_.emplace_back();
+        }
+        Slot& slot = slots_[known->second];
+        slot.present = true;
         slot.target = std::move(target);
-        slots_.push_back(std::move(slot));
     }
     return added;
 }
@@ -100,6 +102,7 @@ std::string EditorTracks::Apply(const SyncMessage& message, SyncUpdate& update) 
         if (const std::string after = beyond(message.row); !after.empty())
             return Ignored("a key of " + slot->target.name + ": " + after);
         slot->keys[message.row] = RowKey{message.row, message.value, message.interpolation, 0};
+        slot->changed = true;
         return {};
     }
     case SyncCommand::DeleteKey: {
@@ -107,6 +110,7 @@ std::string EditorTracks::Apply(const SyncMessage& message, SyncUpdate& update) 
         if (slot == nullptr) return Ignored("a deletion for " + why);
         if (slot->keys.erase(message.row) == 0)
             return Ignored(Printf("no key of %s at row %u to delete", slot->target.name.c_str(), message.row));
+        slot->changed = true;
         return {};
     }
     case SyncCommand::SetRow:
@@ -122,13 +126,19 @@ std::string EditorTracks::Apply(const SyncMessage& message, SyncUpdate& update) 
 }
 
 void EditorTracks::Forget() {
-    for (Slot& slot : slots_) slot.keys.clear();
+    for (Slot& slot : slots_) {
+        slot.keys.clear();
+        slot.changed = true;
+    }
 }
 
 std::vector<Track> EditorTracks::TakeChanged(std::vector<std::string>& said) {
     std::vector<Track> changed;
     for (Slot& slot : slots_) {
-        if (!slot.present || SameKeys(slot.keys, slot.taken)) continue;
+        if (!slot.present || !slot.changed) continue;
+        slot.changed = false;
+        // An editor may send the same keys again (every key, on reconnecting).
+        if (SameKeys(slot.keys, slot.taken)) continue;
         slot.taken = slot.keys;
         if (slot.keys.empty()) {
             Track none;
@@ -178,11 +188,20 @@ const char* SyncClient::State() const {
 }
 
 void SyncClient::Follow(const std::string& address, const Timeline& timeline, const EffectCatalog& catalog) {
-    std::string signature = Printf("%.17g %d %.17g %.17g|", timeline.bpm, timeline.rowsPerBeat, timeline.start,
-                                   timeline.end);
-    for (const InstanceSpec& instance : timeline.instances) signature += instance.id + "=" + instance.effect + "|";
-    if (address == address_ && signature == signature_) return;
-    signature_ = std::move(signature);
+    const auto sameInstance = [](const std::pair<std::string, std::string>& known, const InstanceSpec& instance) {
+        return known.first == instance.id && known.second == instance.effect;
+    };
+    const bool sameTimeline = timeline.bpm == followed_.bpm && timeline.rowsPerBeat == followed_.rowsPerBeat &&
+                              timeline.start == followed_.start && timeline.end == followed_.end &&
+                              std::equal(followedInstances_.begin(), followedInstances_.end(),
+                                         timeline.instances.begin(), timeline.instances.end(), sameInstance);
+    if (address == address_ && sameTimeline) return;
+    followed_.bpm = timeline.bpm;
+    followed_.rowsPerBeat = timeline.rowsPerBeat;
+    followed_.start = timeline.start;
+    followed_.end = timeline.end;
+    followedInstances_.clear();
+    for (const InstanceSpec& instance : timeline.instances) followedInstances_.emplace_back(instance.id, instance.effect);
     if (address != address_) {
         address_ = address;
         Close();

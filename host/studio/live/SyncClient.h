@@ -14,6 +14,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "SyncProtocol.h"
@@ -67,13 +69,15 @@ private:
         bool present = true;                     // in the timeline now
         std::map<std::uint32_t, RowKey> keys;    // by row
         std::map<std::uint32_t, RowKey> taken;   // as last taken
+        bool changed = false;                    // keys or rows moved since last taken
         bool steppedSaid = false;
     };
     // The slot of `track`, or why there is none.
     Slot* SlotOf(std::uint32_t track, std::string& why);
 
     std::vector<Slot> slots_;       // in the order asked
-    std::vector<std::string> names_;
+    std::vector<std::string> names_;  // of slots_, index for index
+    std::unordered_map<std::string, std::size_t> slotOf_;  // name -> index
     Timeline timing_;               // the timeline's rows and end (no instances)
 };
 
@@ -114,7 +118,10 @@ private:
     void Fail(const std::string& reason, double now);
 
     std::string address_;       // as followed
-    std::string signature_;     // of the timeline followed
+    // What the tracks asked for depend on in the timeline followed: its rows
+    // and its instances (id, effect); compared every frame without allocating.
+    Timeline followed_;
+    std::vector<std::pair<std::string, std::string>> followedInstances_;
     std::optional<SyncAddress> parsed_;
     std::vector<std::vector<std::uint8_t>> resolved_;  // socket addresses of the host, raw
     std::vector<int> families_;

@@ -4,8 +4,6 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "common/OutputFile.h"
 #include "host/model/ParameterRules.h"
@@ -111,12 +109,8 @@ const EffectInfo& TimelineDocument::InfoOf(const InstanceSpec& instance) const {
 }
 
 InstanceSpec& TimelineDocument::InstanceOf(const std::string& id) {
-    std::vector<std::string> ids;
-    for (InstanceSpec& instance : timeline_.instances) {
-        if (instance.id == id) return instance;
-        ids.push_back(instance.id);
-    }
-    throw EditRefused("no instance with id '" + id + "'" + DidYouMean(id, ids));
+    if (InstanceSpec* instance = timeline_.Find(id)) return *instance;
+    throw EditRefused("no instance with id '" + id + "'" + DidYouMean(id, InstanceIds(timeline_)));
 }
 
 const EffectInfo& TimelineDocument::AnimatableInfo(const std::string& id, const std::string& key) {
@@ -157,7 +151,7 @@ DocumentChange TimelineDocument::ApplyValue(const std::string& id, const std::st
         throw EditRefused("effect " + instance.effect + " has no parameter '" + key + "'" +
                           DidYouMean(key, ParameterNames(info)));
     const ParameterRule rule = RuleOf(info, key);
-    if (rule.role == ParameterRole::Link || rule.role == ParameterRole::HostOwned)
+    if (!TakesText(rule.role))
         throw EditRefused(id + "." + key + " links instances; it is not set as text");
     if (FindTrack(id, key) != nullptr)
         return TrackChanged(id, key, id + "." + key + " follows its track: " + PutTrackKey(id, key, text, playHead));
@@ -243,11 +237,7 @@ std::string TimelineDocument::Save() {
     for (const std::string& target : trackEdits_)
         if (const std::optional<ParameterName> name = SplitParameterName(target))
             if (const Track* track = FindTrack(name->id, name->key)) tracks.push_back(track);
-    std::ifstream in(path_, std::ios::binary);
-    if (!in) throw TimelineError(path_ + ": cannot open the timeline file");
-    std::ostringstream text;
-    text << in.rdbuf();
-    const std::string saved = ApplyEdits(text.str(), path_, edits_, tracks);
+    const std::string saved = ApplyEdits(ReadTimelineText(path_), path_, edits_, tracks);
     // Written beside and renamed: the file is never seen half written.
     if (!WriteWholeFile(path_, saved.data(), saved.size())) throw TimelineError(path_ + ": cannot write");
     const std::string notice = Printf("saved %zu value%s and %zu track%s to %s", edits_.size(),

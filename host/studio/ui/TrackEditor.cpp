@@ -293,9 +293,9 @@ void TrackEditor::MusicLine(const Timeline& timeline) {
     }
 }
 
-Track TrackEditor::Shown(const Track& track, const std::string& field) const {
+std::optional<Track> TrackEditor::Dragged(const Track& track, const std::string& field) const {
+    if (drag_.lane != field || !drag_.moved) return std::nullopt;
     Track shown = track;
-    if (drag_.lane != field || !drag_.moved) return shown;
     if (drag_.kind == Drag::Key && lane_ == field) {
         for (const std::size_t i : selected_) {
             shown.keys[i].time += drag_.seconds;
@@ -359,7 +359,8 @@ void TrackEditor::DrawLane(const Session& session, const Track& track, std::vect
         lane.FitValues(track);
     }
 
-    const Track shown = Shown(track, lane.field);
+    const std::optional<Track> dragged = Dragged(track, lane.field);
+    const Track& shown = dragged ? *dragged : track;
     ImDrawList* draw = ImGui::GetWindowDrawList();
     draw->PushClipRect(ImVec2(lane.x0, lane.y0), ImVec2(lane.x1, lane.y1), true);
     draw->AddRectFilled(ImVec2(lane.x0, lane.y0), ImVec2(lane.x1, lane.y1), kBackground);

@@ -59,10 +59,6 @@ public:
     std::string Copy(const Session& session);
     std::string Paste(const Session& session, bool free, std::vector<PanelAction>& actions);
 
-    // "id.key" of the lane last clicked: where keys are pasted.
-    const std::string& ActiveLane() const { return lane_; }
-    const std::vector<std::size_t>& Selected() const { return selected_; }
-
 private:
     enum class Drag {
         None,
@@ -101,8 +97,9 @@ private:
     void Release(const Session& session, const Track& track, const Lane& lane, std::vector<PanelAction>& actions);
     void KeyMenu(const Track& track, const std::string& field, std::vector<PanelAction>& actions);
     void Scrollbar(const Timeline& timeline, const std::string& field, float width);
-    // The track as the gesture under way shows it (moved keys, a slope).
-    Track Shown(const Track& track, const std::string& field) const;
+    // The track as the gesture under way on its lane shows it (moved keys, a
+    // slope); nothing while no gesture moves it, so the track itself is drawn.
+    std::optional<Track> Dragged(const Track& track, const std::string& field) const;
     void SelectOnly(const std::string& field, std::vector<std::size_t> keys);
     double Step(const Timeline& timeline) const;
     void ClampView(const Timeline& timeline);
