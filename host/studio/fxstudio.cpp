@@ -201,7 +201,7 @@ void RunPanelActions(const std::vector<PanelAction>& actions, Session& session, 
 bool DrawWindow(StudioWindow& window, Panel& panel, Session& session, Clocks& clocks, double frameMs) {
     window.BeginUi();
     std::vector<PanelAction> actions;
-    if (session.state.showPanel) panel.Draw(session, clocks.realTime, actions);
+    if (session.state.showPanel) panel.Draw(session, clocks.realTime, clocks.music, actions);
     if (session.state.showOverlay) panel.DrawOverlay(session, clocks.realTime, frameMs);
     const StudioBackend* backend = session.Running() ? session.Backend() : nullptr;
     window.Present(backend != nullptr ? backend->PictureFramebuffer() : 0,

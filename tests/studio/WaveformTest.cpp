@@ -117,20 +117,25 @@ TEST(MusicWaveform, MadeInTheBackgroundOrSaysWhyNot) {
         sf_close(file);
         std::ofstream(noise) << "not music\n";
     }
+    // As the studio does: binned from what the player decoded.
+    MusicPlayer player;
     MusicWaveform waveform;
-    waveform.Follow(sound);
+    std::string error;
+    ASSERT_TRUE(player.Load(sound, error)) << error;
+    waveform.Follow(sound, player.Music(), error);
     Settle(waveform);
     ASSERT_NE(waveform.Ready(), nullptr) << waveform.Error();
     EXPECT_DOUBLE_EQ(waveform.Ready()->Duration(), 0.5);
     EXPECT_FLOAT_EQ(waveform.Ready()->Over(0, 0.5).rms, 0.25f);  // mono on both sides
 
-    waveform.Follow(noise);
+    ASSERT_FALSE(player.Load(noise, error));
+    waveform.Follow(noise, player.Music(), error);
     EXPECT_EQ(waveform.Ready(), nullptr);  // the old file's is gone at once
     Settle(waveform);
     EXPECT_EQ(waveform.Ready(), nullptr);
     EXPECT_EQ(waveform.Error().rfind(noise + ": ", 0), 0u) << waveform.Error();
 
-    waveform.Follow("");  // no music: nothing, and no reason
+    waveform.Follow("", nullptr, "");  // no music: nothing, and no reason
     EXPECT_EQ(waveform.Ready(), nullptr);
     EXPECT_EQ(waveform.Error(), "");
     std::filesystem::remove(sound);

@@ -166,7 +166,7 @@ double ListenerClock::At(double now) {
 struct MusicPlayer::State {
     // Guards everything below; the audio callback takes it for one buffer.
     std::mutex mutex;
-    StereoMusic music;
+    std::shared_ptr<const StereoMusic> music = std::make_shared<StereoMusic>();  // never null
     double cursor = 0;  // the next frame of the music to hand over
     bool playing = false;
     ListenerClock clock;
@@ -190,12 +190,12 @@ void SDLCALL MusicPlayer::State::Feed(void* user, Uint8* stream, int bytes) {
     const int frames = bytes / static_cast<int>(2 * sizeof(float));
     const double now = Now();
     std::lock_guard lock(state.mutex);
-    if (!state.playing || state.music.rate == 0) {
+    if (!state.playing || state.music->rate == 0) {
         std::fill(out, out + 2 * frames, 0.0f);
         return;
     }
-    const double rate = state.music.rate;
-    state.cursor = RenderMusic(state.music.samples, state.cursor, rate / state.deviceRate, out, frames);
+    const double rate = state.music->rate;
+    state.cursor = RenderMusic(state.music->samples, state.cursor, rate / state.deviceRate, out, frames);
     state.clock.Handed(state.cursor / rate, state.latency, now);
 }
 
@@ -209,8 +209,9 @@ MusicPlayer::~MusicPlayer() {
 bool MusicPlayer::Load(const std::string& path, std::string& error) {
     State& state = *state_;
     state.path = path;
-    StereoMusic music;
-    const bool loaded = path.empty() || DecodeMusic(path, music, error);
+    auto decoded = std::make_shared<StereoMusic>();
+    const bool loaded = path.empty() || DecodeMusic(path, *decoded, error);
+    std::shared_ptr<const StereoMusic> music = std::move(decoded);
     {
         std::lock_guard lock(state.mutex);
         std::swap(state.music, music);
@@ -218,19 +219,24 @@ bool MusicPlayer::Load(const std::string& path, std::string& error) {
         state.cursor = 0;
         state.clock.Restart(0);
     }
-    return loaded;  // the old music is freed here, outside the lock
+    return loaded;  // the old music is freed here, outside the lock (or by its last other holder)
 }
 
 bool MusicPlayer::Loaded() const {
     std::lock_guard lock(state_->mutex);
-    return state_->music.rate > 0;
+    return state_->music->rate > 0;
 }
 
 const std::string& MusicPlayer::Path() const { return state_->path; }
 
+std::shared_ptr<const StereoMusic> MusicPlayer::Music() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->music;
+}
+
 double MusicPlayer::Duration() const {
     std::lock_guard lock(state_->mutex);
-    const StereoMusic& music = state_->music;
+    const StereoMusic& music = *state_->music;
     return music.rate > 0 ? static_cast<double>(music.Frames()) / music.rate : 0.0;
 }
 
@@ -245,7 +251,7 @@ bool MusicPlayer::OpenDevice(std::string& error) {
             SDL_AudioSpec wanted{};
             {
                 std::lock_guard lock(state.mutex);
-                wanted.freq = state.music.rate > 0 ? state.music.rate : kDefaultRate;
+                wanted.freq = state.music->rate > 0 ? state.music->rate : kDefaultRate;
             }
             wanted.format = AUDIO_F32SYS;
             wanted.channels = 2;
@@ -287,7 +293,7 @@ void MusicPlayer::Play(double seconds) {
     std::lock_guard lock(state_->mutex);
     State& state = *state_;
     state.playing = sounds;
-    state.cursor = seconds * state.music.rate;
+    state.cursor = seconds * state.music->rate;
     state.clock.Restart(seconds);
 }
 
@@ -298,7 +304,7 @@ void MusicPlayer::Pause() {
     // Music handed over but not yet heard is played again on resuming.
     const double heard = state.clock.At(Now());
     state.playing = false;
-    state.cursor = heard * state.music.rate;
+    state.cursor = heard * state.music->rate;
     state.clock.Restart(heard);
 }
 
@@ -306,7 +312,7 @@ void MusicPlayer::Seek(double seconds) {
     seconds = Finite(seconds);
     std::lock_guard lock(state_->mutex);
     State& state = *state_;
-    state.cursor = seconds * state.music.rate;
+    state.cursor = seconds * state.music->rate;
     state.clock.Restart(seconds);
 }
 

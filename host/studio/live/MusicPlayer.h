@@ -76,6 +76,10 @@ public:
     bool Loaded() const;
     // The file last given to Load, whether it loaded or not.
     const std::string& Path() const;
+    // The samples held (none: rate 0), shared so that the waveform is binned
+    // from them rather than from a second decode; kept alive by its holders
+    // after another Load.
+    std::shared_ptr<const StereoMusic> Music() const;
     double Duration() const;  // seconds; 0 without music
 
     // Opens the default audio device, float stereo at the music's rate (48 kHz

@@ -7,13 +7,14 @@ std::string Soundtrack::Follow(const Timeline* timeline, StudioState& state) {
     offset_ = timeline != nullptr ? timeline->musicOffset : 0.0;
     std::string said;
     if (path != music_.Path()) {
-        std::string error;
-        if (!music_.Load(path, error)) {
-            said = error + "; playing without music, on the real-time clock";
-            state.errors.push_back(error);
+        error_.clear();
+        std::string deviceError;
+        if (!music_.Load(path, error_)) {
+            said = error_ + "; playing without music, on the real-time clock";
+            state.errors.push_back(error_);
         } else if (!path.empty() && !deviceTried_) {
             deviceTried_ = true;
-            if (!music_.OpenDevice(error)) said = error + "; playing silent, on the real-time clock";
+            if (!music_.OpenDevice(deviceError)) said = deviceError + "; playing silent, on the real-time clock";
         }
         if (!said.empty()) state.notice = said;
     }

@@ -6,6 +6,7 @@
 // Times here are timeline seconds: music time + the timeline's music_offset.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "MusicPlayer.h"
@@ -24,6 +25,11 @@ public:
     std::string Follow(const Timeline* timeline, StudioState& state);
     // Whether the music drives the play head.
     bool IsClock() const { return clock_; }
+    // The music file followed ("" none), its samples (rate 0 when none
+    // decoded) and, when it did not decode, "PATH: reason".
+    const std::string& Path() const { return music_.Path(); }
+    std::shared_ptr<const StereoMusic> Music() const { return music_.Music(); }
+    const std::string& Error() const { return error_; }
     // The play head by the music.
     double Time() const { return music_.Position() + offset_; }
     // Sounding from `time` on; silent, the place kept.
@@ -37,6 +43,7 @@ private:
     MusicPlayer music_;
     double offset_ = 0;
     bool clock_ = false;
+    std::string error_;  // of the music followed
     bool deviceTried_ = false;  // the device is opened, and its failure said, once: with the first music
 };
 

@@ -106,19 +106,17 @@ MusicWaveform::~MusicWaveform() {
     if (current_ != nullptr) replaced_.push_back(std::move(current_));
     for (const std::unique_ptr<Job>& job : replaced_) {
         job->cancelled = true;
-        job->thread.join();
+        if (job->thread.joinable()) job->thread.join();
     }
 }
 
 void MusicWaveform::Work(Job& job) {
-    StereoMusic music;
-    std::string error;
-    if (!DecodeMusic(job.path, music, error)) job.error = error;
-    else if (!job.cancelled) job.waveform = Waveform(music);
+    if (!job.cancelled) job.waveform = Waveform(*job.music);
+    job.music.reset();  // the player may hold the samples no longer
     job.done.store(true, std::memory_order_release);
 }
 
-void MusicWaveform::Follow(const std::string& path) {
+void MusicWaveform::Follow(const std::string& path, std::shared_ptr<const StereoMusic> music, const std::string& error) {
     Reap();
     if (path == path_) return;
     path_ = path;
@@ -128,14 +126,19 @@ void MusicWaveform::Follow(const std::string& path) {
     }
     if (path.empty()) return;
     current_ = std::make_unique<Job>();
-    current_->path = path;
+    if (!error.empty() || music == nullptr || music->rate == 0) {
+        current_->error = error.empty() ? path + ": not decoded" : error;
+        current_->done.store(true, std::memory_order_release);
+        return;
+    }
+    current_->music = std::move(music);
     current_->thread = std::thread(&MusicWaveform::Work, std::ref(*current_));
 }
 
 void MusicWaveform::Reap() {
     for (auto job = replaced_.begin(); job != replaced_.end();) {
         if ((*job)->done.load(std::memory_order_acquire)) {
-            (*job)->thread.join();
+            if ((*job)->thread.joinable()) (*job)->thread.join();
             job = replaced_.erase(job);
         } else {
             ++job;

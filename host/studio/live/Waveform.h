@@ -55,22 +55,23 @@ private:
     int rate_ = 0;
 };
 
-// The waveform of the music a timeline names, made on a thread of its own per
-// file. Every member is called from one thread (the UI's); the worker hands
-// its result over through an atomic flag.
+// The waveform of the music the studio plays, binned on a thread of its own
+// per file from the samples the player decoded (never decoded twice). Every
+// member is called from one thread (the UI's); the worker hands its result
+// over through an atomic flag.
 class MusicWaveform {
 public:
     MusicWaveform() = default;
-    // Waits for workers still running (a decode cannot be interrupted; the
-    // binning after it is skipped).
+    // Waits for workers still binning (tens of milliseconds for minutes of music).
     ~MusicWaveform();
     MusicWaveform(const MusicWaveform&) = delete;
     MusicWaveform& operator=(const MusicWaveform&) = delete;
 
-    // Follows the music file `path` ("" none), relative to the working
-    // directory. A new path starts its worker; the same path again does
-    // nothing, so this may be called every UI frame.
-    void Follow(const std::string& path);
+    // Follows the music file `path` ("" none) whose samples the player holds
+    // as `music`, or that did not decode for `error` ("PATH: reason"). A new
+    // path starts its worker; the same path again does nothing, so this may
+    // be called every UI frame.
+    void Follow(const std::string& path, std::shared_ptr<const StereoMusic> music, const std::string& error);
     const std::string& Path() const { return path_; }
     // The waveform of the path followed, once made; null before (and without
     // music). Valid until Follow is given another path.
@@ -82,8 +83,8 @@ public:
 
 private:
     struct Job {
-        std::string path;
-        std::thread thread;
+        std::shared_ptr<const StereoMusic> music;  // released once binned
+        std::thread thread;  // none when there was nothing to bin
         std::atomic<bool> done{false};
         std::atomic<bool> cancelled{false};
         Waveform waveform;  // written by the worker before `done`

@@ -17,7 +17,8 @@ const ImVec4 kGrey{0.6f, 0.6f, 0.6f, 1};
 
 }  // namespace
 
-void Panel::Draw(const Session& session, const PlaybackClock& clock, std::vector<PanelAction>& actions) {
+void Panel::Draw(const Session& session, const PlaybackClock& clock, const Soundtrack& music,
+                 std::vector<PanelAction>& actions) {
     actions_ = &actions;
     left_ = {};
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
@@ -69,7 +70,7 @@ void Panel::Draw(const Session& session, const PlaybackClock& clock, std::vector
     }
     ImGui::EndChild();
     ImGui::BeginChild("tracks");
-    if (const std::string clicked = tracks_.Draw(session, actions); !clicked.empty()) touched_ = clicked;
+    if (const std::string clicked = tracks_.Draw(session, music, actions); !clicked.empty()) touched_ = clicked;
     ImGui::EndChild();
     ImGui::End();
     actions_ = nullptr;

@@ -22,7 +22,9 @@ inline constexpr float kPanelWidth = 400;
 class Panel {
 public:
     // Builds the panel for this UI frame; appends what the user asked for.
-    void Draw(const Session& session, const PlaybackClock& clock, std::vector<PanelAction>& actions);
+    // The track editor draws `music`'s waveform.
+    void Draw(const Session& session, const PlaybackClock& clock, const Soundtrack& music,
+              std::vector<PanelAction>& actions);
     // Builds the overlay over the picture area (the window minus the panel).
     void DrawOverlay(const Session& session, const PlaybackClock& clock, double frameMs);
 

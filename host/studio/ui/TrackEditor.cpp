@@ -195,10 +195,10 @@ void TrackEditor::SelectOnly(const std::string& field, std::vector<std::size_t> 
     selected_ = std::move(keys);
 }
 
-std::string TrackEditor::Draw(const Session& session, std::vector<PanelAction>& actions) {
+std::string TrackEditor::Draw(const Session& session, const Soundtrack& music, std::vector<PanelAction>& actions) {
     const Timeline* timeline = session.CurrentTimeline();
     if (timeline == nullptr) return {};
-    waveform_.Follow(timeline->music);
+    if (music.Path() != waveform_.Path()) waveform_.Follow(music.Path(), music.Music(), music.Error());
     ClampView(*timeline);
     // While playing, the view pages along with the play head.
     const double head = session.state.time;

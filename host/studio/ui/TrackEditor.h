@@ -18,6 +18,7 @@
 
 #include "PanelAction.h"
 #include "host/studio/live/Session.h"
+#include "host/studio/live/Soundtrack.h"
 #include "host/studio/live/Waveform.h"
 
 namespace fxhost::studio {
@@ -46,8 +47,9 @@ class TrackEditor {
 public:
     // Builds the editor in the current ImGui window: a line of tools, a line
     // about the music, then a lane per track. Appends the edits asked for.
-    // Returns "id.key" of a lane clicked in this frame, else "".
-    std::string Draw(const Session& session, std::vector<PanelAction>& actions);
+    // Returns "id.key" of a lane clicked in this frame, else "". The lanes
+    // show the waveform of `music`, binned from the samples it plays.
+    std::string Draw(const Session& session, const Soundtrack& music, std::vector<PanelAction>& actions);
     // The height that Draw takes for `tracks` lanes, pixels (a frame of ImGui
     // under way).
     static float Height(std::size_t tracks);
